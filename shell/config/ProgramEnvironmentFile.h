@@ -11,6 +11,11 @@ namespace fr {
 /// Bytes read of an environment file at most; the rest is ignored, as after a Ctrl-Z.
 inline constexpr std::size_t maxEnvironmentFileSize = 1024 * 1024;
 
+/// Applies the environment file `file` to `config`. False, with `config` untouched, when it
+/// cannot be opened or is not a regular file (or a link to one) once opened.
+bool readEnvironmentFile(const std::filesystem::path& file, StartupConfig& config,
+                         const Charset& charset);
+
 /// Applies the environment file beside the program at `programPath` to `config`. False,
 /// with `config` untouched, when there is none or it cannot be read.
 bool readEnvironmentFileOf(const std::filesystem::path& programPath, StartupConfig& config,

@@ -3,12 +3,44 @@
 #include "shell/config/EnvironmentFile.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fr {
 namespace {
+
+enum class Entry { RegularFile, LinkToRegularFile, FifoWithoutWriter, Directory, LinkToDevice };
+
+const std::string_view environmentBytes = "ZOQMSG2=Missing\r\n";
+
+/// Makes `fr.env` in `dir` an entry of the given kind, with `environmentBytes` where it is a
+/// file.
+void makeEnvironmentEntry(const test::TempDir& dir, Entry kind) {
+    const std::filesystem::path entry = dir / "fr.env";
+    switch (kind) {
+    case Entry::RegularFile:
+        dir.create("fr.env", environmentBytes);
+        break;
+    case Entry::LinkToRegularFile:
+        dir.create("settings", environmentBytes);
+        std::filesystem::create_symlink("settings", entry);
+        break;
+    case Entry::FifoWithoutWriter:
+        ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+        break;
+    case Entry::Directory:
+        std::filesystem::create_directory(entry);
+        break;
+    case Entry::LinkToDevice:
+        std::filesystem::create_symlink("/dev/null", entry);
+        break;
+    }
+}
 
 TEST(ProgramEnvironmentFile, IsFoundBesideTheProgramWithoutRegardToCase) {
     struct Case {
@@ -80,6 +112,39 @@ TEST(ProgramEnvironmentFile, OnlyTheFirstMegabyteIsRead) {
     StartupConfig config;
     ASSERT_TRUE(readEnvironmentFileOf(dir / "fr", config, Charset("UTF-8")));
     EXPECT_EQ(config.replacementTexts, (std::map<std::int32_t, std::string>{{1, "ab"}}));
+}
+
+TEST(ProgramEnvironmentFile, OnlyARegularFileIsRead) {
+    struct Case {
+        const char* label;
+        Entry entry;
+        bool read;
+    };
+    const Case cases[] = {
+        {"RegularFile", Entry::RegularFile, true},
+        {"LinkToRegularFile", Entry::LinkToRegularFile, true},
+        // Opening it by name for reading would wait for a writer that never comes.
+        {"FifoWithoutWriter", Entry::FifoWithoutWriter, false},
+        {"Directory", Entry::Directory, false},
+        {"LinkToDevice", Entry::LinkToDevice, false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        dir.create("fr", "program");
+        makeEnvironmentEntry(dir, c.entry);
+        const auto expectedTexts = c.read ? std::map<std::int32_t, std::string>{{2, "Missing"}}
+                                          : std::map<std::int32_t, std::string>{};
+
+        StartupConfig besideProgram;
+        EXPECT_EQ(readEnvironmentFileOf(dir / "fr", besideProgram, Charset("UTF-8")), c.read)
+            << c.label;
+        EXPECT_EQ(besideProgram.replacementTexts, expectedTexts) << c.label;
+
+        // As when the entry takes the place of a regular file after its name was found.
+        StartupConfig byName;
+        EXPECT_EQ(readEnvironmentFile(dir / "fr.env", byName, Charset("UTF-8")), c.read) << c.label;
+        EXPECT_EQ(byName.replacementTexts, expectedTexts) << c.label;
+    }
 }
 
 } // namespace
