@@ -47,7 +47,12 @@ void fillTimes(FileListRecord& record, const struct stat& st) {
 /// Fills MFQ for `name` when it is a regular file or a link to one.
 bool describeEntry(int dirFd, const char* name, FileListRecord& record) {
     struct stat st {};
-    if (fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    record.isLink = S_ISLNK(st.st_mode);
+    if (record.isLink && fstatat(dirFd, name, &st, 0) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
         return false;
     record.NAME = name;
     fillTimes(record, st);

@@ -42,6 +42,10 @@ void endRun(ProgramState& state, WindowOps& window) {
     window.EnableControls(control::okButton, control::cancelButton);
 }
 
+TextFile::ListedAs listedAs(const FileListRecord& entry) {
+    return entry.isLink ? TextFile::ListedAs::Link : TextFile::ListedAs::File;
+}
+
 void showFileError(ProgramState& state, WindowOps& window, std::string_view action) {
     window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ.nameField(), state.Error),
                        messageCaption, stopIcon);
@@ -55,7 +59,7 @@ void processFile(ProgramState& state, TextFile& file, WindowOps& window) {
     window.SetControlText(control::progressText, "Opening: " + state.FileList.MFQ.nameField());
     window.Redisplay(control::fileNumber, control::lineNumber);
 
-    file.OPEN(openMode);
+    file.OPEN(openMode, listedAs(state.FileList.MFQ));
     if (state.Error.ErrorCode != 0) {
         showFileError(state, window, "opening");
         file.CLOSE();
@@ -81,6 +85,7 @@ void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo)
         processFile(state, file, window);
+    file.releaseDirectories();
     endRun(state, window);
 }
 

@@ -34,6 +34,8 @@ bool RewriteFile(ProgramState& state, TextFile& file, WindowOps& window) {
         if (state.Error.ErrorCode != 0)
             return reportFailure(state, window, "writing");
     }
+    // A failure at CLOSE shows the last line written, not one past it.
+    state.LineNo = state.BufCount;
     return true;
 }
 

@@ -21,6 +21,8 @@ struct FileListRecord {
     std::uint8_t ATTRIB = 0;
     /// The directory the entry was listed from, "" for the current one, else ending in "/".
     std::string DIRECTORY;
+    /// The entry is a symbolic link to a regular file, not the file itself.
+    bool isLink = false;
 
     /// The name as the 13-character field shows it: padded to 13, a longer name whole.
     std::string nameField() const;

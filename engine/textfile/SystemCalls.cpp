@@ -3,27 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <string_view>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <utility>
 
 namespace fr {
-
-SystemCalls::~SystemCalls() {
-    // The derived calls are gone by now; close directly.
-    if (kept_.fd >= 0)
-        ::close(kept_.fd);
-}
-
-SystemCalls::KeptDirectory SystemCalls::takeKeptDirectory() {
-    return std::exchange(kept_, KeptDirectory{});
-}
-
-void SystemCalls::keepDirectory(const KeptDirectory& directory) {
-    if (kept_.fd >= 0 && kept_.fd != directory.fd)
-        close(kept_.fd);
-    kept_ = directory;
-}
 
 int PosixSystemCalls::open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
@@ -101,6 +87,30 @@ int PosixSystemCalls::unlinkat(int dirFd, const char* path, int flags) {
 
 int PosixSystemCalls::fcntlLock(int fd, int command, struct flock* lock) {
     return ::fcntl(fd, command, lock);
+}
+
+int PosixSystemCalls::mkdirat(int dirFd, const char* path, mode_t mode) {
+    return ::mkdirat(dirFd, path, mode);
+}
+
+int PosixSystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
+    // fdopendir takes the descriptor it is given, so it gets a copy of its own.
+    const int copy = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0)
+        return -1;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(copy), ::closedir);
+    if (!dir) {
+        ::close(copy);
+        return -1;
+    }
+    names.clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    return errno == 0 ? 0 : -1;
 }
 
 SystemCalls& systemCalls() {

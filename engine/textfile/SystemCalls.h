@@ -5,30 +5,19 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace fr {
 
-/// The system calls the text-file layer makes, one method per call. Each returns what the
-/// call returns and leaves errno set on failure, so a test can make any one of them fail.
+/// The system calls the text-file layer makes, one method per call and no state of its own.
+/// Each returns what the call returns and leaves errno set on failure, so a test can make
+/// any one of them fail or record it.
 class SystemCalls {
 public:
-    /// A directory kept open from one rewrite to the next, with its status when opened.
-    struct KeptDirectory {
-        int fd = -1;
-        struct stat status {};
-        bool statusKnown = false;
-    };
-
     SystemCalls() = default;
     SystemCalls(const SystemCalls&) = delete;
     SystemCalls& operator=(const SystemCalls&) = delete;
-    /// Closes the kept directory.
-    virtual ~SystemCalls();
-
-    /// Hands over the kept directory (fd -1 when there is none); none is kept afterwards.
-    KeptDirectory takeKeptDirectory();
-    /// Keeps `directory` for the next rewrite, closing the one kept before.
-    void keepDirectory(const KeptDirectory& directory);
+    virtual ~SystemCalls() = default;
 
     virtual int open(const char* path, int flags, mode_t mode) = 0;
     virtual int openat(int dirFd, const char* path, int flags, mode_t mode) = 0;
@@ -52,9 +41,9 @@ public:
     virtual int unlinkat(int dirFd, const char* path, int flags) = 0;
     /// fcntl with F_OFD_SETLK and friends.
     virtual int fcntlLock(int fd, int command, struct flock* lock) = 0;
-
-private:
-    KeptDirectory kept_;
+    virtual int mkdirat(int dirFd, const char* path, mode_t mode) = 0;
+    /// The names in the open directory `dirFd`, "." and ".." left out; 0 or -1.
+    virtual int listDirectory(int dirFd, std::vector<std::string>& names) = 0;
 };
 
 /// The calls as the system makes them.
@@ -79,6 +68,8 @@ public:
     int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override;
     int unlinkat(int dirFd, const char* path, int flags) override;
     int fcntlLock(int fd, int command, struct flock* lock) override;
+    int mkdirat(int dirFd, const char* path, mode_t mode) override;
+    int listDirectory(int dirFd, std::vector<std::string>& names) override;
 };
 
 /// The process's one PosixSystemCalls.

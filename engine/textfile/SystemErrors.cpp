@@ -20,11 +20,17 @@ std::int32_t errorCodeForErrno(int error) {
     case ETXTBSY:
     case EAGAIN:
         return 5;
+    case ENOMEM:
+        return 8;
     case ENAMETOOLONG:
         return 45;
     default:
         return 90;
     }
+}
+
+std::int32_t codeOfLastError() {
+    return errorCodeForErrno(errno);
 }
 
 } // namespace fr

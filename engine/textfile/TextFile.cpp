@@ -1,24 +1,25 @@
 #include "engine/textfile/TextFile.h"
 
+#include "engine/state/ErrorCodes.h"
+#include "engine/textfile/CommitStrategy.h"
+#include "engine/textfile/Journal.h"
+#include "engine/textfile/JournalCommit.h"
 #include "engine/textfile/LineFormat.h"
 #include "engine/textfile/ReadWindow.h"
-#include "engine/textfile/Rewrite.h"
+#include "engine/textfile/StateFolder.h"
 #include "engine/textfile/SystemCalls.h"
 #include "engine/textfile/SystemErrors.h"
+#include "engine/textfile/TemporaryFileCommit.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <unistd.h>
 
 namespace fr {
 namespace {
 
-constexpr std::int32_t notAvailable = 33;
-constexpr std::int32_t accessDenied = 5;
-constexpr std::int32_t pathNotFound = 3;
-constexpr std::int32_t notOpen = 37;
-constexpr std::int32_t invalidName = 45;
-constexpr std::int32_t alreadyOpen = 52;
-constexpr std::int32_t exclusiveRequired = 63;
+using namespace errorcode;
 
 int accessFlags(std::uint8_t mode) {
     switch (mode & 0x03) {
@@ -37,15 +38,33 @@ bool deniesOthersWriting(std::uint8_t mode) {
     return share != 0x00 && share != 0x30 && share != 0x40;
 }
 
-bool directoryOfNameMissing(SystemCalls& system, const std::string& name) {
+std::string folderOf(const std::string& name) {
     const auto slash = name.rfind('/');
     if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string entryOf(const std::string& name) {
+    return name.substr(name.rfind('/') + 1);
+}
+
+bool directoryOfNameMissing(SystemCalls& system, const std::string& name) {
+    if (name.find('/') == std::string::npos)
         return false;
-    const std::string directory = slash == 0 ? "/" : name.substr(0, slash);
     struct stat info {};
-    if (system.lstatat(AT_FDCWD, directory.c_str(), &info) == 0)
+    if (system.lstatat(AT_FDCWD, folderOf(name).c_str(), &info) == 0)
         return false;
     return errno == ENOENT || errno == ENOTDIR;
+}
+
+// The rule the kernel applies to links in sticky folders: a link is trusted when the user
+// or the folder's owner made it.
+bool trustedLink(SystemCalls& system, const std::string& name, const struct stat& link) {
+    struct stat folder {};
+    return link.st_uid == geteuid() ||
+           (system.lstatat(AT_FDCWD, folderOf(name).c_str(), &folder) == 0 &&
+            link.st_uid == folder.st_uid);
 }
 
 } // namespace
@@ -66,8 +85,11 @@ struct TextFile::OpenFile {
     std::int64_t lineBytes = 0;
     std::int64_t peekedBytes = 0;
     std::int64_t tailOffset = -1;
+    const Directory* directory = nullptr;
+    std::string entryName;
     bool rewriteFromEmpty = false;
-    std::unique_ptr<Rewrite> rewrite;
+    bool writeFailed = false;
+    std::unique_ptr<CommitStrategy> rewrite;
 };
 
 TextFile::TextFile(ErrorState& error, const std::string& fileName)
@@ -79,14 +101,24 @@ TextFile::TextFile(ErrorState& error, const std::string& fileName, SystemCalls& 
 TextFile::TextFile(ErrorState& error, const std::string& fileName, SystemCalls& system,
                    std::size_t windowBytes)
     : error_(error), fileName_(fileName), system_(system),
-      window_(std::make_unique<ReadWindow>(system,
-                                           std::max(windowBytes, lineformat::storeLookahead))) {}
+      window_(
+          std::make_unique<ReadWindow>(system, std::max(windowBytes, lineformat::storeLookahead))),
+      directories_(system) {}
 
 TextFile::~TextFile() {
     if (file_) {
         file_->rewrite.reset();
         system_.close(file_->fd);
     }
+    releaseDirectories();
+}
+
+void TextFile::releaseDirectories() {
+    directories_.release();
+    if (stateFolder_ >= 0)
+        system_.close(stateFolder_);
+    stateFolder_ = -1;
+    stateFolderLooked_ = false;
 }
 
 bool TextFile::isOpen() const {
@@ -105,7 +137,78 @@ bool TextFile::dataFollowsEndMark() const {
     return file_ && file_->followsEndMark;
 }
 
-void TextFile::OPEN(std::uint8_t mode) {
+// The code for a name that cannot be opened or looked at.
+std::int32_t TextFile::nameFailed(int error) {
+    if (error == ENOENT && directoryOfNameMissing(system_, fileName_))
+        return pathNotFound;
+    return errorCodeForErrno(error);
+}
+
+std::int32_t TextFile::openByName(std::uint8_t mode, ListedAs listed, int& fd) {
+    const std::string& name = fileName_;
+    const int flags = accessFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    struct stat link {};
+    if (listed == ListedAs::Link && system_.lstatat(AT_FDCWD, name.c_str(), &link) != 0)
+        return nameFailed(errno);
+    const bool followsLink = listed == ListedAs::Link && S_ISLNK(link.st_mode);
+    if (followsLink && !trustedLink(system_, name, link))
+        return accessDenied;
+    fd = system_.open(name.c_str(), followsLink ? flags : flags | O_NOFOLLOW, 0);
+    if (fd < 0)
+        return errno == ELOOP ? accessDenied : nameFailed(errno);
+    // The link that was checked must be the one that was followed.
+    struct stat now {};
+    if (followsLink && (system_.lstatat(AT_FDCWD, name.c_str(), &now) != 0 ||
+                        now.st_dev != link.st_dev || now.st_ino != link.st_ino)) {
+        system_.close(fd);
+        fd = -1;
+        return accessDenied;
+    }
+    return 0;
+}
+
+// Finds the directory entry of the opened file: the name's own, or where the name is a
+// symbolic link, the entry of the file it points to.
+void TextFile::locateEntry(OpenFile& file) {
+    const dev_t device = file.opened.st_dev;
+    const ino_t inode = file.opened.st_ino;
+    file.entryName = entryOf(file.name);
+    file.directory = directories_.open(folderOf(file.name), file.entryName, device, inode);
+    if (file.directory)
+        return;
+    std::string target;
+    if (system_.realpath(file.name.c_str(), target) != 0)
+        return;
+    file.entryName = entryOf(target);
+    file.directory = directories_.open(folderOf(target), file.entryName, device, inode);
+}
+
+// Plays back a journal that a crash left for the file, beside it or in the state folder.
+// Returns 0 or the code of a failed status read after a play-back.
+std::int32_t TextFile::recoverJournals(OpenFile& file) {
+    bool rolledBack = false;
+    if (file.directory) {
+        const std::string beside = journal::besideName(file.entryName);
+        for (const std::string& name : directories_.leftoversOf(file.entryName))
+            if (name == beside)
+                rolledBack |= journal::recover(system_, file.directory->fd, name, file.fd) ==
+                              journal::Outcome::RolledBack;
+    }
+    if (!stateFolderLooked_) {
+        stateFolderLooked_ = true;
+        stateFolder_ = openStateFolder(system_, false);
+    }
+    struct stat entry {};
+    const std::string inState = journal::stateFolderName(file.opened.st_dev, file.opened.st_ino);
+    if (stateFolder_ >= 0 && system_.lstatat(stateFolder_, inState.c_str(), &entry) == 0)
+        rolledBack |= journal::recover(system_, stateFolder_, inState, file.fd) ==
+                      journal::Outcome::RolledBack;
+    if (rolledBack && system_.fstat(file.fd, &file.opened) != 0)
+        return codeOfLastError();
+    return 0;
+}
+
+void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     if (file_) {
         error_.post(alreadyOpen);
         return;
@@ -117,14 +220,9 @@ void TextFile::OPEN(std::uint8_t mode) {
         error_.post(invalidName);
         return;
     }
-    const int fd =
-        system_.open(name.c_str(), accessFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT && directoryOfNameMissing(system_, name))
-            error_.post(pathNotFound);
-        else
-            error_.post(errorCodeForErrno(error));
+    int fd = -1;
+    if (const std::int32_t code = openByName(mode, listed, fd)) {
+        error_.post(code);
         return;
     }
     auto file = std::make_unique<OpenFile>();
@@ -134,7 +232,7 @@ void TextFile::OPEN(std::uint8_t mode) {
     file->exclusive = (mode & 0x30) != 0;
     std::int32_t code = 0;
     if (system_.fstat(fd, &file->opened) != 0)
-        code = errorCodeForErrno(errno);
+        code = codeOfLastError();
     else if (!S_ISREG(file->opened.st_mode))
         code = accessDenied;
     else if (file->writeAccess && (file->opened.st_mode & 0222) == 0)
@@ -144,7 +242,12 @@ void TextFile::OPEN(std::uint8_t mode) {
         lock.l_type = (mode & 0x03) == 0 || (mode & 0x03) == 3 ? F_RDLCK : F_WRLCK;
         lock.l_whence = SEEK_SET;
         if (system_.fcntlLock(fd, F_OFD_SETLK, &lock) != 0)
-            code = errno == EACCES || errno == EAGAIN ? accessDenied : errorCodeForErrno(errno);
+            code = errno == EACCES || errno == EAGAIN ? accessDenied : codeOfLastError();
+    }
+    if (code == 0) {
+        locateEntry(*file);
+        if (file->writeAccess && file->exclusive)
+            code = recoverJournals(*file);
     }
     if (code != 0) {
         system_.close(fd);
@@ -191,7 +294,7 @@ void TextFile::NEXT() {
     ReadWindow::Bytes in;
     if (!window_->load(file.fd, start, storeLookahead, file.size, in)) {
         ASC.REGEL.clear();
-        readFailed(errorCodeForErrno(errno));
+        readFailed(codeOfLastError());
         return;
     }
     if (in.bytes.empty() || in.bytes.front() == endMark) {
@@ -212,7 +315,7 @@ void TextFile::NEXT() {
         for (;;) {
             if (!window_->load(file.fd, start + taken, 2, file.size, in)) {
                 ASC.REGEL.clear();
-                readFailed(errorCodeForErrno(errno));
+                readFailed(codeOfLastError());
                 return;
             }
             const SkipResult skipped = skipRestOfLine(in.bytes, in.isLast);
@@ -270,6 +373,21 @@ std::int64_t TextFile::BYTES() {
     return file_->hasLine ? file_->lineBytes : file_->size;
 }
 
+std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
+    OpenFile& file = *file_;
+    const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
+    // A rename would part a file from its other hard links.
+    if (file.opened.st_nlink <= 1 && file.directory)
+        file.rewrite =
+            TemporaryFileCommit::create(system_, target, directories_.leftoversOf(file.entryName));
+    if (!file.rewrite)
+        file.rewrite = std::make_unique<JournalCommit>(system_, target);
+    const std::int32_t code = keptBytes > 0 ? file.rewrite->appendFormer(0, keptBytes) : 0;
+    if (code != 0)
+        file.rewrite.reset();
+    return code;
+}
+
 void TextFile::EMPTY() {
     if (!file_) {
         error_.post(notOpen);
@@ -284,18 +402,13 @@ void TextFile::EMPTY() {
         return;
     }
     OpenFile& file = *file_;
-    std::int32_t code = 0;
-    if (file.rewrite) {
-        code = file.rewrite->restart();
-    } else {
-        file.rewrite = std::make_unique<Rewrite>(system_, file.fd, file.name, file.opened);
-        code = file.rewrite->begin(0);
-    }
+    const std::int32_t code = file.rewrite ? file.rewrite->restart() : startRewrite(0);
     if (code != 0) {
         file.rewrite.reset();
         error_.post(accessDenied);
         return;
     }
+    file.writeFailed = false;
     file.rewriteFromEmpty = true;
     file.size = 0;
     error_.clear();
@@ -306,23 +419,20 @@ void TextFile::ADD() {
         error_.post(notOpen);
         return;
     }
-    if (!file_->writeAccess) {
+    OpenFile& file = *file_;
+    if (!file.writeAccess || file.writeFailed) {
         error_.post(accessDenied);
         return;
     }
-    OpenFile& file = *file_;
-    if (!file.rewrite) {
-        // Appending without emptying first: the new content starts as the former one.
-        auto rewrite = std::make_unique<Rewrite>(system_, file.fd, file.name, file.opened);
-        if (rewrite->begin(file.size) != 0) {
-            error_.post(accessDenied);
-            return;
-        }
-        file.rewrite = std::move(rewrite);
-    }
-    std::size_t written = 0;
-    if (file.rewrite->appendRecord(ASC.REGEL.view(), written) != 0) {
-        error_.post(accessDenied);
+    // Appending without emptying first: the new content starts as the former one.
+    std::int32_t code = file.rewrite ? 0 : startRewrite(file.size);
+    lineBytes_.clear();
+    const std::size_t written = lineformat::appendLine(lineBytes_, ASC.REGEL.view());
+    if (code == 0)
+        code = file.rewrite->append(lineBytes_);
+    if (code != 0) {
+        file.writeFailed = true;
+        error_.post(code == insufficientMemory ? insufficientMemory : accessDenied);
         return;
     }
     file.size += static_cast<std::int64_t>(written);
@@ -336,14 +446,17 @@ void TextFile::CLOSE() {
         error_.post(notOpen);
         return;
     }
+    OpenFile& file = *file_;
     std::int32_t code = 0;
-    if (file_->rewrite) {
-        if (file_->rewriteFromEmpty && file_->tailOffset >= 0)
-            file_->rewrite->keepTailFrom(file_->tailOffset);
-        code = file_->rewrite->commit();
-        file_->rewrite.reset();
-    }
-    system_.close(file_->fd);
+    if (file.writeFailed)
+        code = accessDenied;
+    else if (file.rewrite && file.rewriteFromEmpty && file.tailOffset >= 0)
+        code = file.rewrite->appendFormer(file.tailOffset, file.opened.st_size) == 0 ? 0
+                                                                                     : accessDenied;
+    if (code == 0 && file.rewrite)
+        code = file.rewrite->commit();
+    file.rewrite.reset();
+    system_.close(file.fd);
     file_.reset();
     window_->clear();
     if (code != 0)

@@ -2,6 +2,7 @@
 
 #include "engine/state/ErrorState.h"
 #include "engine/text/FixedText.h"
+#include "engine/textfile/DirectoryCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 namespace fr {
 
+class CommitStrategy;
 class ReadWindow;
 class SystemCalls;
 
@@ -21,9 +23,17 @@ class SystemCalls;
 /// error state on success and posts a code on failure; callers test ErrorCode afterwards.
 ///
 /// A rewrite (EMPTY, ADD..., CLOSE) never loses the file: until CLOSE commits it, the file on
-/// disk keeps its complete former content, and a failed commit keeps it too.
+/// disk keeps its complete former content, and a failed commit keeps it too. A file that is
+/// rewritten in place is covered by a rollback journal, which the next OPEN of the file plays
+/// back if a crash interrupted the rewrite.
 class TextFile {
 public:
+    /// How the run's file list saw the name.
+    enum class ListedAs {
+        File, ///< a regular file: a symbolic link found in its place is refused
+        Link, ///< a symbolic link: followed when its owner is the user or the folder's owner
+    };
+
     struct Record {
         FixedText<256> REGEL;
     };
@@ -46,8 +56,9 @@ public:
     /// bits 4-6 what others may do (0x20: only read). The program passes 0x22.
     /// Modes that keep others from writing take a lock on the file that other copies of
     /// this program respect; a file held so, without write permission for a writing mode,
-    /// or not a regular file fails with 5.
-    void OPEN(std::uint8_t mode);
+    /// not a regular file, or a symbolic link that `listed` does not allow fails with 5.
+    /// With write access, a journal that a crash left for the file is played back first.
+    void OPEN(std::uint8_t mode, ListedAs listed = ListedAs::File);
     void SET();
     /// Reads the next line into ASC.REGEL. 33 when the data has ended or the file is not
     /// positioned; any other code is a read error.
@@ -68,13 +79,19 @@ public:
     /// until CLOSE; BYTES gives 0 and NEXT finds no more lines.
     void EMPTY();
     /// Appends ASC.REGEL without its trailing spaces, then CR LF, to the new content (to the
-    /// former content when EMPTY was not called). 5 without write access; after a failed
-    /// write every further ADD fails with 5 and CLOSE keeps the former content.
+    /// former content when EMPTY was not called). 5 without write access or when the content
+    /// cannot be written, 8 when it cannot be held in memory; after a failure every further
+    /// ADD fails with 5 and CLOSE keeps the former content.
     void ADD();
     /// Writes out and commits a rewrite; posts an error and keeps the former content when
-    /// the new content could not be committed (89 when another program changed the file
-    /// meanwhile). A failure to make the committed rename durable is posted as well.
+    /// the new content could not be committed: 5 when it could not be written (as in ADD),
+    /// 89 when another program changed the file meanwhile. 90 when the new content is in
+    /// place but could not be made durable.
     void CLOSE();
+
+    /// Lets go of the directory kept open while a run works in it; the run calls this when
+    /// it ends, so that an idle program holds no folder open.
+    void releaseDirectories();
 
     bool isOpen() const;
     /// The last successful NEXT cut its line because tabs carried it past position 256: bytes
@@ -94,8 +111,17 @@ private:
     SystemCalls& system_;
     std::unique_ptr<ReadWindow> window_;
     std::unique_ptr<OpenFile> file_;
+    DirectoryCache directories_;
+    int stateFolder_ = -1;
+    bool stateFolderLooked_ = false;
+    std::string lineBytes_;
 
     void readFailed(std::int32_t code);
+    std::int32_t nameFailed(int error);
+    std::int32_t openByName(std::uint8_t mode, ListedAs listed, int& fd);
+    void locateEntry(OpenFile& file);
+    std::int32_t recoverJournals(OpenFile& file);
+    std::int32_t startRewrite(std::int64_t keptBytes);
 };
 
 } // namespace fr

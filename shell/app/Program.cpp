@@ -2,6 +2,8 @@
 
 #include "engine/run/ProcessFiles.h"
 #include "engine/state/ProgramState.h"
+#include "engine/textfile/StateFolder.h"
+#include "engine/textfile/SystemCalls.h"
 #include "engine/textfile/TextFile.h"
 #include "shell/app/LogoffGuard.h"
 #include "shell/config/EnvironmentFile.h"
@@ -28,6 +30,8 @@ int runProgram(char* programPath) {
     // A missing environment file leaves no error code behind.
     state.Error.clear();
 
+    // Files that a crash left mid-rewrite get their former content back before anything else.
+    recoverStateFolder(systemCalls());
     TextFile file(state.Error, state.TextFileName);
     auto window = std::make_unique<MainWindow>(
         state, charset, [&](WindowOps& ops) { ProcessFiles(state, file, ops); });

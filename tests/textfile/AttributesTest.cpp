@@ -43,6 +43,8 @@ std::set<std::string> entries(const fs::path& dir) {
 
 std::int32_t rewriteFile(const fs::path& name) {
     FileUnderTest f(name.string());
+    if (fs::is_symlink(name))
+        f.listed = TextFile::ListedAs::Link;
     return f.readAndRewrite({"ONE", "TWO"});
 }
 
@@ -144,9 +146,13 @@ TEST_P(FullDisk, KeepsTheFileAndReportsIt) {
     TempDir dir;
     fs::create_directory(dir / "small");
     SmallFileSystem small(dir / "small");
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
     FaultySystemCalls system;
+    // In place, the journal takes the first writes (or goes to the state folder when the
+    // small file system has no room for it); the new content comes after it.
     if (!small.mounted())
-        system.failAt("pwrite", 1, ENOSPC);
+        system.failAt("pwrite", hardLinked ? 3 : 1, ENOSPC);
     // 40 KiB of short lines; the new content is longer than the free space in either way.
     std::string content;
     std::vector<std::string> records;
@@ -159,7 +165,7 @@ TEST_P(FullDisk, KeepsTheFileAndReportsIt) {
     if (hardLinked)
         fs::create_hard_link(file, dir / "small" / "link.txt");
     FileUnderTest f(file.string(), system);
-    EXPECT_EQ(f.readAndRewrite(records), 90);
+    EXPECT_EQ(f.readAndRewrite(records), 5);
     EXPECT_EQ(dir.readBack("small/f.txt"), content);
     EXPECT_EQ(entries(dir / "small").size(), hardLinked ? 2u : 1u);
 }

@@ -42,8 +42,11 @@ const std::vector<FaultCase> faultCases = {
     {"FstatAtOpen", Layout::Plain, "fstat", 1, EIO, 90, false},
     {"LockHeld", Layout::Plain, "fcntlLock", 1, EAGAIN, 5, false},
     {"LockUnavailable", Layout::Plain, "fcntlLock", 1, ENOLCK, 90, false},
+    {"ListingFailsSkipsOnlyTheJournalLookup", Layout::Plain, "listDirectory", 1, EIO, 0, true},
     {"ReadLine", Layout::Plain, "pread", 1, EIO, 90, false},
-    {"ReadTail", Layout::Plain, "pread", 2, EIO, 90, false},
+    {"ReadTail", Layout::Plain, "pread", 2, EIO, 5, false},
+    {"LinkCheckFails", Layout::Symlinked, "lstatat", 1, EIO, 90, false},
+    {"LinkRecheckFails", Layout::Symlinked, "lstatat", 2, EIO, 5, false},
     {"RealpathFallsBackInPlace", Layout::Symlinked, "realpath", 1, ENOENT, 0, true},
     {"DirectoryFallsBackInPlace", Layout::Plain, "open", 2, EACCES, 0, true},
     {"LinkTargetDirectoryFallsBackInPlace", Layout::Symlinked, "open", 3, EACCES, 0, true},
@@ -51,26 +54,37 @@ const std::vector<FaultCase> faultCases = {
     {"EntryCheckFailsOverToRealpath", Layout::Plain, "lstatat", 1, EIO, 0, true},
     {"TemporaryFallsBackInPlace", Layout::Plain, "openat", 1, EACCES, 0, true},
     {"TemporaryNameTaken", Layout::Plain, "openat", 1, EEXIST, 0, true},
+    {"TemporaryLockFallsBackInPlace", Layout::Plain, "fcntlLock", 2, ENOLCK, 0, true},
     {"OwnerFallsBackInPlace", Layout::GivenAway, "fchown", 1, EPERM, 0, true},
-    {"WriteDiskFull", Layout::Plain, "pwrite", 1, ENOSPC, 90, false},
-    {"WriteIo", Layout::Plain, "pwrite", 1, EIO, 90, false},
-    {"FsyncTemporary", Layout::Plain, "fsync", 1, EIO, 90, false},
-    {"ListAttributes", Layout::Plain, "flistxattr", 1, EIO, 90, false},
+    {"WriteDiskFull", Layout::Plain, "pwrite", 1, ENOSPC, 5, false},
+    {"WriteIo", Layout::Plain, "pwrite", 1, EIO, 5, false},
+    {"FsyncTemporary", Layout::Plain, "fsync", 1, EIO, 5, false},
+    {"ListAttributes", Layout::Plain, "flistxattr", 1, EIO, 5, false},
     {"ListAttributesUnsupported", Layout::Plain, "flistxattr", 1, ENOTSUP, 0, true},
     {"ListAttributesBufferTooSmall", Layout::Plain, "flistxattr", 1, ERANGE, 0, true},
-    {"GetAttribute", Layout::Plain, "fgetxattr", 1, EIO, 90, false},
+    {"GetAttribute", Layout::Plain, "fgetxattr", 1, EIO, 5, false},
     {"GetAttributeBufferTooSmall", Layout::Plain, "fgetxattr", 1, ERANGE, 0, true},
-    {"SetAttribute", Layout::Plain, "fsetxattr", 1, EIO, 90, false},
+    {"SetAttribute", Layout::Plain, "fsetxattr", 1, EIO, 5, false},
     {"SetAttributeNotPermitted", Layout::Plain, "fsetxattr", 1, EPERM, 0, true},
-    {"Chmod", Layout::Plain, "fchmod", 1, EIO, 90, false},
+    {"Chmod", Layout::Plain, "fchmod", 1, EIO, 5, false},
     {"IdentityCheck", Layout::Plain, "lstatat", 2, EIO, 90, false},
-    {"Rename", Layout::Plain, "renameat", 1, EIO, 90, false},
+    {"Rename", Layout::Plain, "renameat", 1, EIO, 5, false},
     {"FsyncDirectoryAfterRename", Layout::Plain, "fsync", 2, EIO, 90, true},
-    {"InPlaceReadFormer", Layout::HardLinked, "pread", 2, EIO, 5, false},
-    {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 2, EIO, 90, false},
-    {"InPlaceWriteDiskFull", Layout::HardLinked, "pwrite", 1, ENOSPC, 90, false},
-    {"InPlaceTruncate", Layout::HardLinked, "ftruncate", 1, EIO, 90, false},
-    {"InPlaceFsync", Layout::HardLinked, "fsync", 1, EIO, 90, false},
+    // Rewritten in place under a journal: the tail read, then the identity check, the
+    // journal beside the file (its copy of the former content, its header, its fsync and
+    // the folder's), the new content, the cut, the fsync, and the journal's removal.
+    {"InPlaceReadTail", Layout::HardLinked, "pread", 2, EIO, 5, false},
+    {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 90, false},
+    {"JournalBesideRefusedGoesToStateFolder", Layout::HardLinked, "openat", 1, EACCES, 0, true},
+    {"JournalCopyReadFailsGoesToStateFolder", Layout::HardLinked, "pread", 3, EIO, 0, true},
+    {"JournalWriteFailsGoesToStateFolder", Layout::HardLinked, "pwrite", 1, ENOSPC, 0, true},
+    {"JournalLockFailsGoesToStateFolder", Layout::HardLinked, "fcntlLock", 2, ENOLCK, 0, true},
+    {"JournalFsyncFailsGoesToStateFolder", Layout::HardLinked, "fsync", 1, EIO, 0, true},
+    {"JournalFolderFsyncFailsGoesToStateFolder", Layout::HardLinked, "fsync", 2, EIO, 0, true},
+    {"InPlaceWriteDiskFull", Layout::HardLinked, "pwrite", 3, ENOSPC, 5, false},
+    {"InPlaceTruncate", Layout::HardLinked, "ftruncate", 1, EIO, 5, false},
+    {"InPlaceFsync", Layout::HardLinked, "fsync", 3, EIO, 5, false},
+    {"JournalRemovalNotDurable", Layout::HardLinked, "fsync", 4, EIO, 90, true},
 };
 
 std::set<std::string> entries(const TempDir& dir) {
@@ -102,15 +116,22 @@ TEST_P(InjectedFault, KeepsOneWholeContentAndPostsTheFailure) {
             GTEST_SKIP() << "giving a file away needs root";
         ASSERT_EQ(chown((dir / "f.txt").c_str(), 1234, 5678), 0);
     }
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
     FaultySystemCalls system;
     system.failAt(c.call, c.occurrence, c.error);
     FileUnderTest f((dir / opened).string(), system);
+    if (c.layout == Layout::Symlinked)
+        f.listed = TextFile::ListedAs::Link;
 
     EXPECT_EQ(f.readAndRewrite({"ONE", "TWO"}), c.code);
     ASSERT_TRUE(system.failed()) << "the fault was never reached";
     const std::string& expected = c.takesNewContent ? rewritten : former;
     EXPECT_EQ(dir.readBack("f.txt"), expected) << framed(dir.readBack("f.txt"));
     EXPECT_EQ(entries(dir), names) << "nothing is left behind";
+    if (std::filesystem::exists(state / "fr")) {
+        EXPECT_TRUE(std::filesystem::is_empty(state / "fr")) << "no journal is left behind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TextFile, InjectedFault, testing::ValuesIn(faultCases),
@@ -135,7 +156,7 @@ TEST(TextFile, FailedWriteFailsTheLaterAddsAndClose) {
     f.file.ADD();
     EXPECT_EQ(f.error.ErrorCode, 5);
     f.file.CLOSE();
-    EXPECT_EQ(f.error.ErrorCode, 90);
+    EXPECT_EQ(f.error.ErrorCode, 5) << "the same failure as in ADD";
     EXPECT_EQ(dir.readBack("f.txt"), former);
 }
 
@@ -164,21 +185,26 @@ TEST(TextFile, KeptDirectoryServesOnlyTheDirectoryOfTheFile) {
         for (const char* name : {"/f.txt", "/g.txt"})
             root.create(std::string(dir) + name, former);
     }
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
     FaultySystemCalls system;
+    FileUnderTest f("", system);
     const auto rewriteAt = [&](const std::string& name) {
-        FileUnderTest f((root / name).string(), system);
+        f.name = (root / name).string();
         EXPECT_EQ(f.readAndRewrite({"ONE", "TWO"}), 0) << name;
         EXPECT_EQ(root.readBack(name), rewritten) << name;
         return system.counts().at("open");
     };
-    EXPECT_EQ(rewriteAt("a/f.txt"), 2) << "the file and its directory";
-    EXPECT_EQ(rewriteAt("a/g.txt"), 3) << "the directory was kept";
-    EXPECT_EQ(rewriteAt("b/f.txt"), 5) << "another directory";
+    EXPECT_EQ(rewriteAt("a/f.txt"), 3) << "the file, its directory, the state folder looked for";
+    EXPECT_EQ(rewriteAt("a/g.txt"), 4) << "the directory was kept";
+    EXPECT_EQ(rewriteAt("b/f.txt"), 6) << "another directory";
     // A directory made anew under the kept one's name is not the kept one.
     std::filesystem::remove_all(root / "b");
     std::filesystem::create_directory(root / "b");
     root.create("b/g.txt", former);
-    EXPECT_EQ(rewriteAt("b/g.txt"), 7);
+    EXPECT_EQ(rewriteAt("b/g.txt"), 8);
+    f.file.releaseDirectories();
+    EXPECT_EQ(rewriteAt("b/g.txt"), 11) << "a run's end lets go of both folders";
     EXPECT_EQ(entries(root), (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "a"),
                             std::filesystem::directory_iterator()),

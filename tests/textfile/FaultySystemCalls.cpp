@@ -8,11 +8,13 @@ bool FaultySystemCalls::fails(const char* call) {
     if (beforeEachCall)
         beforeEachCall(++total_);
     const int count = ++counts_[call];
-    if (call != call_ || count != occurrence_)
-        return false;
-    failed_ = true;
-    errno = error_;
-    return true;
+    for (const Fault& fault : faults_)
+        if (fault.call == call && fault.occurrence == count) {
+            failed_ = true;
+            errno = fault.error;
+            return true;
+        }
+    return false;
 }
 
 int FaultySystemCalls::open(const char* path, int flags, mode_t mode) {
@@ -88,6 +90,14 @@ int FaultySystemCalls::unlinkat(int dirFd, const char* path, int flags) {
 
 int FaultySystemCalls::fcntlLock(int fd, int command, struct flock* lock) {
     return fails("fcntlLock") ? -1 : PosixSystemCalls::fcntlLock(fd, command, lock);
+}
+
+int FaultySystemCalls::mkdirat(int dirFd, const char* path, mode_t mode) {
+    return fails("mkdirat") ? -1 : PosixSystemCalls::mkdirat(dirFd, path, mode);
+}
+
+int FaultySystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
+    return fails("listDirectory") ? -1 : PosixSystemCalls::listDirectory(dirFd, names);
 }
 
 } // namespace fr::test

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace fr::test {
 
@@ -12,11 +13,10 @@ namespace fr::test {
 /// chosen errno, and a hook can run before each call (the kill test stops there).
 class FaultySystemCalls : public PosixSystemCalls {
 public:
-    /// The `occurrence`th call (from 1) named `call` fails with `error`.
+    /// The `occurrence`th call (from 1) named `call` fails with `error`; each call of this
+    /// adds one more fault.
     void failAt(std::string call, int occurrence, int error) {
-        call_ = std::move(call);
-        occurrence_ = occurrence;
-        error_ = error;
+        faults_.push_back({std::move(call), occurrence, error});
     }
     /// Called with the running number of each call, from 1, before it is made.
     std::function<void(int)> beforeEachCall;
@@ -43,14 +43,19 @@ public:
     int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override;
     int unlinkat(int dirFd, const char* path, int flags) override;
     int fcntlLock(int fd, int command, struct flock* lock) override;
+    int mkdirat(int dirFd, const char* path, mode_t mode) override;
+    int listDirectory(int dirFd, std::vector<std::string>& names) override;
 
 private:
     /// Counts the call; true (with errno set) when it is the one to fail.
     bool fails(const char* call);
 
-    std::string call_;
-    int occurrence_ = 0;
-    int error_ = 0;
+    struct Fault {
+        std::string call;
+        int occurrence = 0;
+        int error = 0;
+    };
+    std::vector<Fault> faults_;
     int total_ = 0;
     bool failed_ = false;
     std::map<std::string, int> counts_;

@@ -1,5 +1,7 @@
 #include "tests/textfile/TextFileTestSupport.h"
 
+#include <cstdlib>
+
 namespace fr::test {
 
 std::vector<ReadLine> FileUnderTest::readAll(std::int32_t& endCode) {
@@ -16,7 +18,7 @@ std::vector<ReadLine> FileUnderTest::readAll(std::int32_t& endCode) {
 }
 
 std::int32_t FileUnderTest::readAndRewrite(const std::vector<std::string>& records) {
-    file.OPEN(0x22);
+    file.OPEN(0x22, listed);
     if (error.ErrorCode != 0)
         return error.ErrorCode;
     std::int32_t endCode = 0;
@@ -48,6 +50,21 @@ std::int32_t FileUnderTest::rewrite(const std::vector<std::string>& records) {
     file.CLOSE();
     note();
     return first;
+}
+
+StateFolderAt::StateFolderAt(const std::string& folder) {
+    if (const char* previous = std::getenv("XDG_STATE_HOME")) {
+        previous_ = previous;
+        hadPrevious_ = true;
+    }
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+}
+
+StateFolderAt::~StateFolderAt() {
+    if (hadPrevious_)
+        setenv("XDG_STATE_HOME", previous_.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 } // namespace fr::test

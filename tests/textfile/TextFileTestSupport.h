@@ -23,6 +23,8 @@ struct FileUnderTest {
     ErrorState error{noReplacements};
     std::string name;
     TextFile file;
+    /// How readAndRewrite opens the name.
+    TextFile::ListedAs listed = TextFile::ListedAs::File;
 
     explicit FileUnderTest(std::string fileName) : name(std::move(fileName)), file(error, name) {}
     FileUnderTest(std::string fileName, SystemCalls& system)
@@ -38,6 +40,19 @@ struct FileUnderTest {
     /// OPEN with 0x22, readAll and rewrite, stopping as the run does at a failed OPEN or a
     /// read error; the first code posted other than the 33 that ends the data.
     std::int32_t readAndRewrite(const std::vector<std::string>& records);
+};
+
+/// Points the state folder ($XDG_STATE_HOME/fr) at `folder`/fr until the object goes.
+class StateFolderAt {
+public:
+    explicit StateFolderAt(const std::string& folder);
+    ~StateFolderAt();
+    StateFolderAt(const StateFolderAt&) = delete;
+    StateFolderAt& operator=(const StateFolderAt&) = delete;
+
+private:
+    std::string previous_;
+    bool hadPrevious_ = false;
 };
 
 } // namespace fr::test

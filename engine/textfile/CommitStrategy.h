@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace fr {
+
+class SystemCalls;
+struct Directory;
+
+/// The file being rewritten: open, locked, and found in its directory.
+struct RewriteTarget {
+    int fd = -1;
+    /// Its status when it was opened; a rewrite is dropped when the file changes after it.
+    struct stat opened {};
+    /// The directory that holds its entry; nullptr when it could not be found.
+    const Directory* directory = nullptr;
+    /// Its name in that directory.
+    std::string entryName;
+    /// The name the run opened it by.
+    std::string name;
+};
+
+/// True when `now` shows the same file, with the same size and modification time, as
+/// `opened`: no other program wrote it in between.
+inline bool unchangedSince(const struct stat& now, const struct stat& opened) {
+    return now.st_dev == opened.st_dev && now.st_ino == opened.st_ino &&
+           now.st_size == opened.st_size && now.st_mtim.tv_sec == opened.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
+}
+
+/// One way of putting a file's new content in place so that a crash at any moment leaves
+/// its former content or its new one. The content is collected by append() and
+/// appendFormer(); nothing reaches the file before commit(), and an object destroyed without
+/// a commit leaves the file and its directory as they were.
+class CommitStrategy {
+public:
+    virtual ~CommitStrategy() = default;
+
+    /// Appends bytes of the new content. 0 or an error code.
+    virtual std::int32_t append(std::string_view bytes) = 0;
+    /// Appends the former content's bytes from `from` up to `to`. 0 or an error code.
+    virtual std::int32_t appendFormer(std::int64_t from, std::int64_t to) = 0;
+    /// Throws away what was appended. 0 or an error code.
+    virtual std::int32_t restart() = 0;
+    /// Puts the new content in place. 0, or an error code with the former content kept:
+    /// 89 when another program changed the file since it was opened, 5 when the new content
+    /// could not be written; 90 when it is in place but could not be made durable.
+    virtual std::int32_t commit() = 0;
+};
+
+} // namespace fr
