@@ -1,0 +1,183 @@
+#include "engine/textfile/StateFolder.h"
+#include "engine/textfile/SystemCalls.h"
+#include "tests/support/TempDir.h"
+#include "tests/textfile/CrashStates.h"
+#include "tests/textfile/TextFileTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Layout {
+    Plain,          ///< a temporary file renamed over the file
+    HardLinked,     ///< in place, the journal beside the file
+    JournalInState, ///< in place, the journal in the state folder
+};
+
+struct CrashCase {
+    const char* name;
+    Layout layout;
+    int lines;
+};
+
+struct Contents {
+    std::string former;
+    std::string rewritten;
+    std::vector<std::string> records;
+};
+
+// With many lines, the new content and the journal take more than one write each. Some
+// lines grow and more shrink, so that the new content is shorter and its cut matters.
+Contents contentsOf(int lines) {
+    Contents c;
+    for (int i = 0; i < lines; ++i) {
+        const std::string line = "line " + std::to_string(i) + " of a file that is rewritten";
+        c.former += line + "\r\n";
+        c.records.push_back(i % 3 == 0   ? "NEW " + line
+                            : i % 3 == 1 ? "line " + std::to_string(i)
+                                         : line);
+        c.rewritten += c.records.back() + "\r\n";
+    }
+    return c;
+}
+
+/// The folders a rewrite touches, with the file and its second link.
+struct Scene {
+    TempDir dir;
+    TempDir state;
+    StateFolderAt stateFolder{state.path().string()};
+    std::string file = (dir / "f.txt").string();
+    std::string link = (dir / "link.txt").string();
+    std::vector<fs::path> folders{dir.path(), state / "fr"};
+
+    explicit Scene(Layout layout, const std::string& former) {
+        fs::create_directory(state / "fr");
+        dir.create("f.txt", former);
+        if (layout != Layout::Plain)
+            fs::create_hard_link(file, link);
+    }
+
+    /// What the next run does before it reads the file: the start's recovery, then OPEN.
+    void recover() const {
+        recoverStateFolder(systemCalls());
+        FileUnderTest opener(file);
+        opener.file.OPEN(0x22);
+        opener.file.CLOSE();
+    }
+
+    bool holdsJournal() const {
+        for (const fs::path& folder : folders)
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().string().ends_with(".fr-journal"))
+                    return true;
+        return false;
+    }
+};
+
+std::vector<DiskOperation> recordRewrite(const Scene& scene, Layout layout, const Contents& c) {
+    RecordingSystemCalls recorder;
+    if (layout == Layout::JournalInState)
+        recorder.failAt("openat", 1, EACCES); // the journal beside the file
+    FileUnderTest f(scene.file, recorder);
+    EXPECT_EQ(f.readAndRewrite(c.records), 0);
+    EXPECT_EQ(scene.dir.readBack("f.txt"), c.rewritten);
+    return recorder.operations;
+}
+
+class CrashState : public testing::TestWithParam<CrashCase> {};
+
+// Rebuilds every state that a kill or a power loss during the rewrite can leave, runs what
+// the next run does first, and checks the file then holds its former or its new content.
+TEST_P(CrashState, LeavesFormerOrNewContentOnceRecovered) {
+    const CrashCase& crash = GetParam();
+    const Contents c = contentsOf(crash.lines);
+    Scene scene(crash.layout, c.former);
+    const DiskState initial = DiskState::read(scene.folders);
+    const std::vector<DiskOperation> operations = recordRewrite(scene, crash.layout, c);
+    ASSERT_GT(operations.size(), 5u);
+
+    int states = 0;
+    int tornBeforeRecovery = 0;
+    int tornAfterRecovery = 0;
+    for (std::size_t point = 0; point <= operations.size(); ++point)
+        for (const DiskState& state : crashStates(initial, operations, point)) {
+            ++states;
+            const std::string when = "crash before operation " + std::to_string(point) +
+                                     ", state " + std::to_string(states);
+            state.writeTo(scene.folders);
+            const std::string before = scene.dir.readBack("f.txt");
+            if (before != c.former && before != c.rewritten)
+                ++tornBeforeRecovery;
+            if (crash.layout == Layout::Plain) {
+                EXPECT_TRUE(before == c.former || before == c.rewritten) << when;
+            }
+            scene.recover();
+            const std::string after = scene.dir.readBack("f.txt");
+            if (after != c.former && after != c.rewritten)
+                ++tornAfterRecovery;
+            EXPECT_TRUE(after == c.former || after == c.rewritten)
+                << when << ": " << after.size() << " bytes, neither content";
+            if (crash.layout != Layout::Plain) {
+                EXPECT_EQ(scene.dir.readBack("link.txt"), after) << when;
+            }
+            EXPECT_FALSE(scene.holdsJournal()) << when;
+        }
+    std::cout << crash.name << ": " << operations.size() << " operations, " << states
+              << " crash states, " << tornBeforeRecovery << " torn before recovery, "
+              << tornAfterRecovery << " after\n";
+    if (crash.layout != Layout::Plain) {
+        EXPECT_GT(tornBeforeRecovery, 0) << "no state tested the journal's play-back";
+    }
+}
+
+// A crash while a journal is played back leaves it to be played back again.
+TEST_P(CrashState, DuringPlayBackRecoversOnTheNextRun) {
+    const CrashCase& crash = GetParam();
+    if (crash.layout == Layout::Plain)
+        GTEST_SKIP() << "no journal on this path";
+    const Contents c = contentsOf(crash.lines);
+    Scene scene(crash.layout, c.former);
+    const DiskState initial = DiskState::read(scene.folders);
+    const std::vector<DiskOperation> operations = recordRewrite(scene, crash.layout, c);
+
+    // A kill just before the file is cut: the journal is hot and the file holds a mix.
+    std::size_t cut = 0;
+    while (operations[cut].kind != DiskOperation::Kind::Truncate)
+        ++cut;
+    const DiskState hot = crashStates(initial, operations, cut).front();
+    hot.writeTo(scene.folders);
+    ASSERT_TRUE(scene.holdsJournal());
+    RecordingSystemCalls recorder;
+    {
+        FileUnderTest opener(scene.file, recorder);
+        opener.file.OPEN(0x22);
+        opener.file.CLOSE();
+    }
+    ASSERT_EQ(scene.dir.readBack("f.txt"), c.former);
+    const std::vector<DiskOperation>& playBack = recorder.operations;
+    ASSERT_GT(playBack.size(), 2u);
+    for (std::size_t point = 0; point <= playBack.size(); ++point)
+        for (const DiskState& state : crashStates(hot, playBack, point)) {
+            state.writeTo(scene.folders);
+            scene.recover();
+            EXPECT_EQ(scene.dir.readBack("f.txt"), c.former) << "crash before " << point;
+            EXPECT_FALSE(scene.holdsJournal()) << "crash before " << point;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFile, CrashState,
+                         testing::Values(CrashCase{"TemporaryFile", Layout::Plain, 12000},
+                                         CrashCase{"JournalBeside", Layout::HardLinked, 12000},
+                                         CrashCase{"JournalInStateFolder", Layout::JournalInState,
+                                                   12000},
+                                         CrashCase{"SmallJournal", Layout::HardLinked, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace fr::test
