@@ -10,6 +10,7 @@ namespace fr {
 namespace {
 
 constexpr std::int32_t endOfData = 33;
+constexpr std::int32_t insufficientMemory = 8;
 
 // Over-long in the file, or cut because its tabs carried it past the field.
 bool lineDoesNotFit(const TextFile& file) {
@@ -25,6 +26,13 @@ LineScanner lineScanner(const ProgramState& state) {
 void rejectFile(ProgramState& state, WindowOps& window, const std::string& text) {
     window.ShowMessage(text, messageCaption, stopIcon);
     state.FileMatched = 0;
+}
+
+// The file's lines cannot all be held: their storage goes, so that the next file has room.
+void rejectForMemory(ProgramState& state, WindowOps& window, const std::string& nameField) {
+    state.LineBuffer.release();
+    state.Error.post(insufficientMemory);
+    rejectFile(state, window, fileErrorMessage("reading", nameField, state.Error));
 }
 
 void addMatches(ProgramState& state, WindowOps& window, std::int32_t matches) {
@@ -47,7 +55,8 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
     const LineScanner scanner = lineScanner(state);
     LineBuffer::Record& buffered = state.LineBuffer.BUF;
     const bool searchOnly = state.ReplaceLen == 0;
-    // The file's size (BYTES before the first line) bounds its lines without tabs.
+    // The file's size (BYTES before the first line) bounds its lines without tabs; the
+    // buffer caps the reservation itself.
     if (!searchOnly)
         state.LineBuffer.reserve(static_cast<std::size_t>(file.BYTES()));
     file.SET();
@@ -78,8 +87,8 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
         if (scanned.overflow)
             return rejectFile(state, window, lineLengthMessage(nameField));
         addMatches(state, window, scanned.matches);
-        if (!searchOnly)
-            state.LineBuffer.add();
+        if (!searchOnly && !state.LineBuffer.add())
+            return rejectForMemory(state, window, nameField);
     }
 }
 

@@ -1,14 +1,38 @@
 #include "engine/state/LineBuffer.h"
 
+#include <algorithm>
+#include <limits>
+#include <new>
+
 namespace fr {
 
 namespace {
 constexpr std::int32_t entryNotFound = 30;
+// A larger file grows the buffer as std::string does, so a huge or sparse file's size
+// never becomes one allocation.
+constexpr std::size_t reservationLimit = 64 * 1024 * 1024;
+constexpr std::size_t lineLimit = std::numeric_limits<std::int32_t>::max();
+} // namespace
+
+bool LineBuffer::add() {
+    if (ends_.size() >= lineLimit)
+        return false;
+    const std::size_t formerSize = bytes_.size();
+    try {
+        bytes_.append(BUF.REGEL.clipped());
+        ends_.push_back(bytes_.size());
+        return true;
+    } catch (const std::bad_alloc&) {
+        bytes_.resize(formerSize);
+        return false;
+    }
 }
 
-void LineBuffer::add() {
-    bytes_.append(BUF.REGEL.clipped());
-    ends_.push_back(bytes_.size());
+void LineBuffer::reserve(std::size_t bytes) {
+    try {
+        bytes_.reserve(std::min(bytes, reservationLimit));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void LineBuffer::fetch(std::int32_t n, ErrorState& error) {
@@ -27,10 +51,11 @@ void LineBuffer::removeAll() {
     ends_.clear();
 }
 
+// Swapping with empty containers frees the storage without the allocation that
+// shrink_to_fit may make.
 void LineBuffer::release() {
-    removeAll();
-    bytes_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    std::string().swap(bytes_);
+    std::vector<std::uint64_t>().swap(ends_);
 }
 
 } // namespace fr
