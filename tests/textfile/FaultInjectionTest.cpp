@@ -75,6 +75,7 @@ const std::vector<FaultCase> faultCases = {
     // the folder's), the new content, the cut, the fsync, and the journal's removal.
     {"InPlaceReadTail", Layout::HardLinked, "pread", 2, EIO, 5, false},
     {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 90, false},
+    {"JournalWithoutPath", Layout::HardLinked, "realpath", 1, ENOENT, 0, true},
     {"JournalBesideRefusedGoesToStateFolder", Layout::HardLinked, "openat", 1, EACCES, 0, true},
     {"JournalCopyReadFailsGoesToStateFolder", Layout::HardLinked, "pread", 3, EIO, 0, true},
     {"JournalWriteFailsGoesToStateFolder", Layout::HardLinked, "pwrite", 1, ENOSPC, 0, true},
@@ -158,6 +159,41 @@ TEST(TextFile, FailedWriteFailsTheLaterAddsAndClose) {
     f.file.CLOSE();
     EXPECT_EQ(f.error.ErrorCode, 5) << "the same failure as in ADD";
     EXPECT_EQ(dir.readBack("f.txt"), former);
+}
+
+TEST(TextFile, WithoutAnyPlaceForAJournalTheFileIsLeftAlone) {
+    TempDir dir;
+    dir.create("f.txt", former);
+    std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
+    TempDir state;
+    const StateFolderAt stateFolder((state / "missing").string());
+    FaultySystemCalls system;
+    system.failAt("openat", 1, EACCES);  // beside the file
+    system.failAt("mkdirat", 1, EACCES); // the state folder
+    FileUnderTest f((dir / "f.txt").string(), system);
+    EXPECT_EQ(f.readAndRewrite({"ONE", "TWO"}), 5);
+    EXPECT_EQ(dir.readBack("f.txt"), former);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"f.txt", "link.txt"}));
+}
+
+TEST(TextFile, AJournalThatCannotBeRemovedIsEmptiedSoThatNothingPlaysItBack) {
+    TempDir dir;
+    dir.create("f.txt", former);
+    std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    FaultySystemCalls system;
+    system.failAt("unlinkat", 1, EIO);
+    FileUnderTest f((dir / "f.txt").string(), system);
+    EXPECT_EQ(f.readAndRewrite({"ONE", "TWO"}), 90) << "in place, but not known to be durable";
+    EXPECT_EQ(dir.readBack("f.txt"), rewritten);
+    EXPECT_EQ(dir.readBack(".f.txt.fr-journal"), "");
+
+    FileUnderTest next((dir / "f.txt").string());
+    next.file.OPEN(0x22);
+    next.file.CLOSE();
+    EXPECT_EQ(dir.readBack("f.txt"), rewritten);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"f.txt", "link.txt"}));
 }
 
 TEST(TextFile, ChangeByAnotherProgramAbandonsTheRewrite) {
