@@ -40,12 +40,10 @@ TemporaryFileCommit::~TemporaryFileCommit() {
     dropTemporary();
 }
 
-std::unique_ptr<TemporaryFileCommit>
-TemporaryFileCommit::create(SystemCalls& system, const RewriteTarget& target,
-                            const std::vector<std::string>& leftovers) {
+std::unique_ptr<TemporaryFileCommit> TemporaryFileCommit::create(SystemCalls& system,
+                                                                 const RewriteTarget& target) {
     if (!target.directory)
         return nullptr;
-    removeStaleTemporaries(system, target.directory->fd, target.entryName, leftovers);
     std::unique_ptr<TemporaryFileCommit> commit(new TemporaryFileCommit(system, target));
     if (!commit->makeTemporary())
         return nullptr;

@@ -13,12 +13,11 @@ namespace fr {
 /// it over the file: the file is replaced in one step, so it never holds a mix.
 class TemporaryFileCommit : public CommitStrategy {
 public:
-    /// Makes the temporary file, first removing the stale temporaries of the file among
-    /// `leftovers`. nullptr when none can be made that keeps the file's owner and group
-    /// (a directory without write permission or free inodes, a file of another owner).
+    /// Makes the temporary file. nullptr when none can be made that keeps the file's owner
+    /// and group (a directory without write permission or free inodes, a file of another
+    /// owner).
     static std::unique_ptr<TemporaryFileCommit> create(SystemCalls& system,
-                                                       const RewriteTarget& target,
-                                                       const std::vector<std::string>& leftovers);
+                                                       const RewriteTarget& target);
     ~TemporaryFileCommit() override;
 
     std::int32_t append(std::string_view bytes) override;

@@ -4,6 +4,7 @@
 #include "engine/textfile/CommitStrategy.h"
 #include "engine/textfile/Journal.h"
 #include "engine/textfile/JournalCommit.h"
+#include "engine/textfile/Leftovers.h"
 #include "engine/textfile/LineFormat.h"
 #include "engine/textfile/ReadWindow.h"
 #include "engine/textfile/StateFolder.h"
@@ -376,10 +377,12 @@ std::int64_t TextFile::BYTES() {
 std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
     OpenFile& file = *file_;
     const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
+    if (file.directory)
+        removeStaleTemporaries(system_, file.directory->fd, file.entryName,
+                               directories_.leftoversOf(file.entryName));
     // A rename would part a file from its other hard links.
-    if (file.opened.st_nlink <= 1 && file.directory)
-        file.rewrite =
-            TemporaryFileCommit::create(system_, target, directories_.leftoversOf(file.entryName));
+    if (file.opened.st_nlink <= 1)
+        file.rewrite = TemporaryFileCommit::create(system_, target);
     if (!file.rewrite)
         file.rewrite = std::make_unique<JournalCommit>(system_, target);
     const std::int32_t code = keptBytes > 0 ? file.rewrite->appendFormer(0, keptBytes) : 0;
