@@ -93,6 +93,10 @@ int PosixSystemCalls::mkdirat(int dirFd, const char* path, mode_t mode) {
     return ::mkdirat(dirFd, path, mode);
 }
 
+off_t PosixSystemCalls::seekData(int fd, off_t offset) {
+    return ::lseek(fd, offset, SEEK_DATA);
+}
+
 int PosixSystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
     // fdopendir takes the descriptor it is given, so it gets a copy of its own.
     const int copy = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

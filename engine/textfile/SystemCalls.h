@@ -42,6 +42,9 @@ public:
     /// fcntl with F_OFD_SETLK and friends.
     virtual int fcntlLock(int fd, int command, struct flock* lock) = 0;
     virtual int mkdirat(int dirFd, const char* path, mode_t mode) = 0;
+    /// lseek with SEEK_DATA: the first offset from `offset` on that holds data, past the
+    /// hole a sparse file may have there; -1 with ENXIO when only a hole follows.
+    virtual off_t seekData(int fd, off_t offset) = 0;
     /// The names in the open directory `dirFd`, "." and ".." left out; 0 or -1.
     virtual int listDirectory(int dirFd, std::vector<std::string>& names) = 0;
 };
@@ -69,6 +72,7 @@ public:
     int unlinkat(int dirFd, const char* path, int flags) override;
     int fcntlLock(int fd, int command, struct flock* lock) override;
     int mkdirat(int dirFd, const char* path, mode_t mode) override;
+    off_t seekData(int fd, off_t offset) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
 };
 

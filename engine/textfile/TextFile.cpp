@@ -60,11 +60,12 @@ bool directoryOfNameMissing(SystemCalls& system, const std::string& name) {
 }
 
 // The rule the kernel applies to links in sticky folders: a link is trusted when the user
-// or the folder's owner made it.
+// or the folder's owner made it. The "/." makes the folder the one that holds the link, not
+// a link to it.
 bool trustedLink(SystemCalls& system, const std::string& name, const struct stat& link) {
     struct stat folder {};
     return link.st_uid == geteuid() ||
-           (system.lstatat(AT_FDCWD, folderOf(name).c_str(), &folder) == 0 &&
+           (system.lstatat(AT_FDCWD, (folderOf(name) + "/.").c_str(), &folder) == 0 &&
             link.st_uid == folder.st_uid);
 }
 
@@ -312,19 +313,11 @@ void TextFile::NEXT() {
     std::size_t contentBytes = stored.end == StoreEnd::Terminated ? stored.taken - 2 : stored.taken;
     std::size_t skippedContent = 0;
     const bool atEnd = stored.taken == in.bytes.size() && in.isLast;
-    if (stored.end != StoreEnd::Terminated && !atEnd) {
-        for (;;) {
-            if (!window_->load(file.fd, start + taken, 2, file.size, in)) {
-                ASC.REGEL.clear();
-                readFailed(codeOfLastError());
-                return;
-            }
-            const SkipResult skipped = skipRestOfLine(in.bytes, in.isLast);
-            taken += static_cast<std::int64_t>(skipped.taken);
-            skippedContent += skipped.contentBytes;
-            if (skipped.done || in.bytes.empty())
-                break;
-        }
+    if (stored.end != StoreEnd::Terminated && !atEnd &&
+        !skipLongLine(start, taken, skippedContent)) {
+        ASC.REGEL.clear();
+        readFailed(codeOfLastError());
+        return;
     }
     contentBytes += skippedContent;
     file.cutByTabs = skippedContent > 0 && contentBytes <= recordWidth;
@@ -333,6 +326,39 @@ void TextFile::NEXT() {
     file.nextOffset = start + taken;
     file.hasLine = true;
     error_.clear();
+}
+
+// A hole in a sparse file holds only NUL bytes; the bytes of one from `offset` on, 0 where
+// data lies there or where the system cannot tell.
+std::int64_t TextFile::holeAt(std::int64_t offset) {
+    const off_t data = system_.seekData(file_->fd, offset);
+    if (data < 0)
+        return errno == ENXIO ? file_->size - offset : 0;
+    return std::min<std::int64_t>(data, file_->size) - offset;
+}
+
+// Takes the rest of a line that did not fit the record, from `start` + `taken` up to its
+// CR LF or Ctrl-Z. NUL bytes belong to the line, so a hole is stepped over unread. False
+// with errno set when a read fails.
+bool TextFile::skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content) {
+    using namespace lineformat;
+    ReadWindow::Bytes in;
+    for (;;) {
+        if (!window_->held(start + taken, 2, in)) {
+            const std::int64_t hole = std::max<std::int64_t>(holeAt(start + taken), 0);
+            taken += hole;
+            content += static_cast<std::size_t>(hole);
+            if (start + taken >= file_->size)
+                return true;
+        }
+        if (!window_->load(file_->fd, start + taken, 2, file_->size, in))
+            return false;
+        const SkipResult skipped = skipRestOfLine(in.bytes, in.isLast);
+        taken += static_cast<std::int64_t>(skipped.taken);
+        content += skipped.contentBytes;
+        if (skipped.done || in.bytes.empty())
+            return true;
+    }
 }
 
 bool TextFile::peekPlainLine(std::string_view& content, std::size_t& readable) {

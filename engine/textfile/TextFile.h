@@ -117,6 +117,8 @@ private:
     std::string lineBytes_;
 
     void readFailed(std::int32_t code);
+    std::int64_t holeAt(std::int64_t offset);
+    bool skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
     std::int32_t nameFailed(int error);
     std::int32_t openByName(std::uint8_t mode, ListedAs listed, int& fd);
     void locateEntry(OpenFile& file);

@@ -96,6 +96,10 @@ int FaultySystemCalls::mkdirat(int dirFd, const char* path, mode_t mode) {
     return fails("mkdirat") ? -1 : PosixSystemCalls::mkdirat(dirFd, path, mode);
 }
 
+off_t FaultySystemCalls::seekData(int fd, off_t offset) {
+    return fails("seekData") ? -1 : PosixSystemCalls::seekData(fd, offset);
+}
+
 int FaultySystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
     return fails("listDirectory") ? -1 : PosixSystemCalls::listDirectory(dirFd, names);
 }

@@ -44,6 +44,7 @@ public:
     int unlinkat(int dirFd, const char* path, int flags) override;
     int fcntlLock(int fd, int command, struct flock* lock) override;
     int mkdirat(int dirFd, const char* path, mode_t mode) override;
+    off_t seekData(int fd, off_t offset) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "tests/textfile/TextFileTestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -236,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(TextFile, RoundTrip, testing::ValuesIn(roundTripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file of 2 GiB and more as the layer sees it: "head", zero bytes, then CR LF "tail" CR LF.
+// The zero bytes are a hole, as in a sparse file, unless `holes` says otherwise.
 class HugeFileCalls : public PosixSystemCalls {
 public:
     static constexpr std::int64_t tailAt = (std::int64_t{1} << 31) + 100;
@@ -258,6 +260,18 @@ public:
         copyPart(out, offset, end, tailAt - 2, tail);
         return end - offset;
     }
+    enum class Holes { Sparse, Written, Unknown };
+    Holes holes = Holes::Sparse;
+
+    off_t seekData(int, off_t offset) override {
+        if (offset >= size || holes == Holes::Unknown) {
+            errno = offset >= size ? ENXIO : EIO;
+            return -1;
+        }
+        const bool inHole =
+            holes == Holes::Sparse && offset >= std::int64_t{head.size()} && offset < tailAt - 2;
+        return inHole ? tailAt - 2 : offset;
+    }
 
 private:
     static void copyPart(char* out, std::int64_t from, std::int64_t to, std::int64_t at,
@@ -268,19 +282,25 @@ private:
     }
 };
 
+// The hole stepped over unread, or read through where there is none or the system cannot
+// tell: the same lines either way.
 TEST(TextFile, OffsetsBeyond2GiB) {
-    TempDir dir;
-    dir.create("big.txt", "head");
-    HugeFileCalls system;
-    FileUnderTest f((dir / "big.txt").string(), system);
-    f.file.OPEN(0x22);
-    EXPECT_EQ(f.file.BYTES(), HugeFileCalls::size);
-    std::int32_t endCode = 0;
-    const auto lines = f.readAll(endCode);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].bytes, HugeFileCalls::tailAt);
-    EXPECT_EQ(lines[0].text, "head" + std::string(252, '\0'));
-    EXPECT_EQ(lines[1], (ReadLine{"tail", 6}));
+    using Holes = HugeFileCalls::Holes;
+    for (const Holes holes : {Holes::Sparse, Holes::Written, Holes::Unknown}) {
+        TempDir dir;
+        dir.create("big.txt", "head");
+        HugeFileCalls system;
+        system.holes = holes;
+        FileUnderTest f((dir / "big.txt").string(), system);
+        f.file.OPEN(0x22);
+        EXPECT_EQ(f.file.BYTES(), HugeFileCalls::size);
+        std::int32_t endCode = 0;
+        const auto lines = f.readAll(endCode);
+        ASSERT_EQ(lines.size(), 2u) << "holes: " << static_cast<int>(holes);
+        EXPECT_EQ(lines[0].bytes, HugeFileCalls::tailAt);
+        EXPECT_EQ(lines[0].text, "head" + std::string(252, '\0'));
+        EXPECT_EQ(lines[1], (ReadLine{"tail", 6}));
+    }
 }
 
 TEST(TextFile, AddWithoutEmptyAppends) {
