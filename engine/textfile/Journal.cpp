@@ -6,6 +6,7 @@
 #include "engine/textfile/SystemCalls.h"
 #include "engine/textfile/SystemErrors.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 
@@ -146,7 +147,7 @@ Outcome playBack(SystemCalls& system, int dirFd, const std::string& name, int jo
     Header header;
     switch (readWhole(system, journal, header)) {
     case Reading::Unreadable:
-        return Outcome::Kept;
+        return Outcome::Failed;
     case Reading::Incomplete:
         removeJournal(system, dirFd, name);
         return Outcome::Discarded;
@@ -210,7 +211,7 @@ Outcome recover(SystemCalls& system, int dirFd, const std::string& name, int fil
     const int journal = system.openat(dirFd, name.c_str(),
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
     if (journal < 0)
-        return Outcome::Kept;
+        return errno == ENOENT ? Outcome::Kept : Outcome::Failed;
     // The writer of a journal holds a lock on it for as long as the journal is in use.
     Outcome outcome = Outcome::Kept;
     if (takeLock(system, journal, F_RDLCK))

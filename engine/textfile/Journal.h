@@ -37,7 +37,7 @@ enum class Outcome {
     RolledBack, ///< the former content is back and the journal is gone
     Discarded,  ///< the journal was incomplete; it is gone, the file was never touched
     Kept,       ///< left alone: in use, not this file's, or its file cannot be reached
-    Failed,     ///< the former content could not be written back; the journal stays
+    Failed,     ///< it may be hot but could not be read or played back; it stays
 };
 
 /// Recovers the journal `name` in directory `dirFd`. `file` is the open file the journal may

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <new>
 #include <unistd.h>
+#include <vector>
 
 namespace fr {
 namespace {
@@ -186,15 +187,15 @@ void TextFile::locateEntry(OpenFile& file) {
 }
 
 // Plays back a journal that a crash left for the file, beside it or in the state folder.
-// Returns 0 or the code of a failed status read after a play-back.
+// Returns 0, or 90 when a journal that may be hot could not be played back: the file may
+// hold a mix and is not to be read or rewritten.
 std::int32_t TextFile::recoverJournals(OpenFile& file) {
-    bool rolledBack = false;
+    std::vector<journal::Outcome> outcomes;
     if (file.directory) {
         const std::string beside = journal::besideName(file.entryName);
         for (const std::string& name : directories_.leftoversOf(file.entryName))
             if (name == beside)
-                rolledBack |= journal::recover(system_, file.directory->fd, name, file.fd) ==
-                              journal::Outcome::RolledBack;
+                outcomes.push_back(journal::recover(system_, file.directory->fd, name, file.fd));
     }
     if (!stateFolderLooked_) {
         stateFolderLooked_ = true;
@@ -203,9 +204,11 @@ std::int32_t TextFile::recoverJournals(OpenFile& file) {
     struct stat entry {};
     const std::string inState = journal::stateFolderName(file.opened.st_dev, file.opened.st_ino);
     if (stateFolder_ >= 0 && system_.lstatat(stateFolder_, inState.c_str(), &entry) == 0)
-        rolledBack |= journal::recover(system_, stateFolder_, inState, file.fd) ==
-                      journal::Outcome::RolledBack;
-    if (rolledBack && system_.fstat(file.fd, &file.opened) != 0)
+        outcomes.push_back(journal::recover(system_, stateFolder_, inState, file.fd));
+    if (std::ranges::find(outcomes, journal::Outcome::Failed) != outcomes.end())
+        return fileSystemError;
+    if (std::ranges::find(outcomes, journal::Outcome::RolledBack) != outcomes.end() &&
+        system_.fstat(file.fd, &file.opened) != 0)
         return codeOfLastError();
     return 0;
 }

@@ -196,6 +196,40 @@ TEST(TextFile, AJournalThatCannotBeRemovedIsEmptiedSoThatNothingPlaysItBack) {
     EXPECT_EQ(entries(dir), (std::set<std::string>{"f.txt", "link.txt"}));
 }
 
+TEST(TextFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
+    TempDir dir;
+    dir.create("f.txt", former);
+    std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    {
+        // The new content written, its cut and then the play-back failing: the journal stays.
+        FaultySystemCalls system;
+        system.failAt("ftruncate", 1, EIO);
+        system.failAt("pwrite", 4, EIO);
+        FileUnderTest f((dir / "f.txt").string(), system);
+        EXPECT_EQ(f.readAndRewrite({"SHORT"}), 90);
+    }
+    const std::string torn = dir.readBack("f.txt");
+    ASSERT_NE(torn, former);
+    ASSERT_TRUE(std::filesystem::exists(dir / ".f.txt.fr-journal"));
+
+    FaultySystemCalls failing;
+    failing.failAt("pwrite", 1, EIO);
+    FileUnderTest refused((dir / "f.txt").string(), failing);
+    refused.file.OPEN(0x22);
+    EXPECT_EQ(refused.error.ErrorCode, 90);
+    EXPECT_FALSE(refused.file.isOpen());
+    EXPECT_TRUE(std::filesystem::exists(dir / ".f.txt.fr-journal"));
+
+    FileUnderTest healed((dir / "f.txt").string());
+    healed.file.OPEN(0x22);
+    EXPECT_EQ(healed.error.ErrorCode, 0);
+    healed.file.CLOSE();
+    EXPECT_EQ(dir.readBack("f.txt"), former);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"f.txt", "link.txt"}));
+}
+
 TEST(TextFile, ChangeByAnotherProgramAbandonsTheRewrite) {
     for (const bool hardLinked : {false, true}) {
         TempDir dir;
