@@ -71,6 +71,32 @@ TEST_F(BuildFileListTest, ListsOnlyRegularFilesAndLinksToThem) {
     EXPECT_EQ(state.FileList.MFQ.ATTRIB, 0x00);
 }
 
+TEST_F(BuildFileListTest, MarksLinksToRegularFiles) {
+    dir.create("plain.txt", "x");
+    ASSERT_EQ(symlink("plain.txt", (dir / "link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("link.txt", (dir / "chain.txt").c_str()), 0);
+    using Marks = std::vector<std::pair<std::string, bool>>;
+    const struct {
+        const char* mask;
+        Marks listed; // each name with isLink
+    } rows[] = {
+        {"*.txt", {{"chain.txt", true}, {"link.txt", true}, {"plain.txt", false}}},
+        {"link.txt", {{"link.txt", true}}},
+        {"LINK.TXT", {{"link.txt", true}}},
+        {"plain.txt", {{"plain.txt", false}}},
+    };
+    for (const auto& row : rows) {
+        state.FileMask = row.mask;
+        BuildFileList(state);
+        Marks listed;
+        for (std::int32_t n = 1; n <= state.FileCount; ++n) {
+            state.FileList.fetch(n, state.Error);
+            listed.emplace_back(state.FileList.MFQ.NAME, state.FileList.MFQ.isLink);
+        }
+        EXPECT_EQ(listed, row.listed) << row.mask;
+    }
+}
+
 TEST_F(BuildFileListTest, LiteralNameSelectsOneFile) {
     dir.create("One.txt", "");
     dir.create(".secret", "");

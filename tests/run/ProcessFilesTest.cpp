@@ -4,9 +4,11 @@
 #include "engine/textfile/SystemCalls.h"
 #include "tests/run/RecordingWindow.h"
 #include "tests/support/TempDir.h"
+#include "tests/textfile/TextFileTestSupport.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,12 +22,13 @@ using test::framed;
 using test::RecordingWindow;
 using test::TempDir;
 
-// A system whose reads after the first window, or whose writes, fail.
+// A system whose reads after the first window, whose writes, or whose renames fail.
 class FailingSystemCalls : public PosixSystemCalls {
 public:
     bool failLaterReads = false;
     bool failWrites = false;
     bool failFsync = false;
+    bool failRename = false;
 
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
         if (failLaterReads && offset > 0) {
@@ -47,6 +50,13 @@ public:
             return -1;
         }
         return PosixSystemCalls::fsync(fd);
+    }
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        if (failRename) {
+            errno = EIO;
+            return -1;
+        }
+        return PosixSystemCalls::renameat(fromDirFd, from, toDirFd, to);
     }
 };
 
@@ -74,6 +84,8 @@ protected:
     StartupConfig config;
     ProgramState state{config};
     FailingSystemCalls system;
+    TempDir stateDir;
+    test::StateFolderAt stateFolder{stateDir.path().string()};
     TempDir dir;
     CurrentDirectory cwd{dir.path()};
 };
@@ -321,6 +333,54 @@ TEST_F(ProcessFilesTest, FailedWriteIsReportedOnceAndFileKept) {
         std::filesystem::remove(dir / row.name);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
+TEST_F(ProcessFilesTest, FailedCommitIsShownAtTheLastLineWritten) {
+    const std::string content = "foo\r\nbar\r\nfoo\r\n";
+    dir.create("f.txt", content);
+    system.failRename = true;
+    const std::string record = run("f.txt", "foo", "baz", false, {true, &state});
+    system.failRename = false;
+    EXPECT_NE(record.find(R"(SetControlText 16 "Writing: f.txt        "
+Redisplay 16 17 [LineNo 0]
+Redisplay 17 [LineNo 1]
+Redisplay 17 [LineNo 2]
+Redisplay 17 [LineNo 3]
+ShowMessage "An error occurred while writing: f.txt        |Error: (5) Access Denied" [LineNo 3]
+)"),
+              std::string::npos)
+        << record;
+    EXPECT_EQ(framed(dir.readBack("f.txt")), framed(content));
+}
+
+TEST_F(ProcessFilesTest, ListedFileSwappedForALinkIsRefusedAndTheOthersRewritten) {
+    TempDir outside;
+    outside.create("secret.txt", "foo\r\n");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (outside / "secret.txt").c_str(), old, 0), 0);
+    for (auto name : {"a.txt", "b.txt", "c.txt"})
+        dir.create(name, "foo\r\n");
+    state.FileMask = "*.txt";
+    BuildFileList(state);
+    std::filesystem::remove(dir / "b.txt");
+    std::filesystem::create_symlink(outside / "secret.txt", dir / "b.txt");
+
+    const std::string record = runAgain("foo", "bar", false);
+    const std::string refused = R"(SetControlText 16 "Opening: b.txt        "
+ShowMessage "An error occurred while opening: b.txt        |Error: (5) Access Denied"
+)";
+    const auto shown = record.find(refused);
+    EXPECT_NE(shown, std::string::npos) << record;
+    EXPECT_EQ(record.find("ShowMessage", shown + refused.size()), std::string::npos) << record;
+    EXPECT_EQ(outside.readBack("secret.txt"), "foo\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat((outside / "secret.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(info.st_mtim.tv_nsec, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "b.txt"));
+    EXPECT_EQ(dir.readBack("a.txt"), "bar\r\n");
+    EXPECT_EQ(dir.readBack("c.txt"), "bar\r\n");
+    EXPECT_EQ(state.FilesFound, 2);
 }
 
 } // namespace

@@ -87,6 +87,8 @@ int RecordingWindow::ShowMessage(std::string_view text, std::string_view caption
     std::string entry = "ShowMessage " + quoted(withoutTrailingSpaces(text));
     if (caption != messageCaption || icon != stopIcon)
         entry += " " + quoted(caption) + " " + imageName(icon);
+    if (options_.state)
+        entry += shownValues(control::lineNumber, 0);
     line(entry);
     return 1;
 }

@@ -15,7 +15,8 @@ public:
         /// Leave Redisplay calls out of the record.
         bool redisplay = true;
         /// When set, a Redisplay line also shows the values the controls would show:
-        /// `Redisplay 13 [MatchesFound 2]`.
+        /// `Redisplay 13 [MatchesFound 2]`, and a ShowMessage line the line number that the
+        /// window shows with the box, as it paints what is pending first: `[LineNo 4]`.
         const ProgramState* state = nullptr;
     };
 
