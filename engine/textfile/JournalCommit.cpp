@@ -69,10 +69,12 @@ bool JournalCommit::writeJournalAt(Place& place, int dirFd, std::string name) {
     return false;
 }
 
-bool JournalCommit::writeJournal(Place& place) {
-    if (target_.directory &&
-        writeJournalAt(place, target_.directory->fd, journal::besideName(target_.entryName)))
-        return true;
+bool JournalCommit::writeJournalBeside(Place& place) {
+    return target_.directory &&
+           writeJournalAt(place, target_.directory->fd, journal::besideName(target_.entryName));
+}
+
+bool JournalCommit::writeJournalInStateFolder(Place& place) {
     const int stateFolder = openStateFolder(system_, true);
     if (stateFolder < 0)
         return false;
@@ -82,6 +84,14 @@ bool JournalCommit::writeJournal(Place& place) {
         return true;
     release(place);
     return false;
+}
+
+// A journal beside the file is found only under the name it was written for, while a file
+// with more links may next be opened under another; the state folder finds it by inode.
+bool JournalCommit::writeJournal(Place& place) {
+    if (target_.opened.st_nlink > 1)
+        return writeJournalInStateFolder(place) || writeJournalBeside(place);
+    return writeJournalBeside(place) || writeJournalInStateFolder(place);
 }
 
 std::int32_t JournalCommit::overwrite() {

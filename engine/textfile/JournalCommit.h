@@ -11,7 +11,8 @@ namespace fr {
 ///
 /// The new content is collected in memory. On commit the former content first goes to a
 /// rollback journal, flushed to disk with its directory: beside the file as
-/// ".NAME.fr-journal" where its directory takes it, else in the state folder. Only then is
+/// ".NAME.fr-journal" where its directory takes it, else in the state folder; for a file
+/// with more than one link, the state folder comes first. Only then is
 /// the file overwritten, cut to its new length and flushed; removing the journal completes
 /// the commit. A crash in between leaves a journal that the next open of the file plays
 /// back. Where no journal can be written, the file is not touched.
@@ -34,6 +35,8 @@ private:
     };
 
     bool writeJournal(Place& place);
+    bool writeJournalBeside(Place& place);
+    bool writeJournalInStateFolder(Place& place);
     bool writeJournalAt(Place& place, int dirFd, std::string name);
     std::int32_t overwrite();
     std::int32_t finish(Place& place, std::int32_t overwritten);

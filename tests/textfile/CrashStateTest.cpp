@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 enum class Layout {
     Plain,          ///< a temporary file renamed over the file
-    HardLinked,     ///< in place, the journal beside the file
-    JournalInState, ///< in place, the journal in the state folder
+    NoTemporary,    ///< in place as no temporary file can be made; the journal beside it
+    HardLinked,     ///< in place, the journal in the state folder
+    HardLinkedOnly, ///< in place, the state folder refused; the journal beside the file
 };
 
 struct CrashCase {
@@ -59,7 +60,7 @@ struct Scene {
     explicit Scene(Layout layout, const std::string& former) {
         fs::create_directory(state / "fr");
         dir.create("f.txt", former);
-        if (layout != Layout::Plain)
+        if (layout == Layout::HardLinked || layout == Layout::HardLinkedOnly)
             fs::create_hard_link(file, link);
     }
 
@@ -82,8 +83,10 @@ struct Scene {
 
 std::vector<DiskOperation> recordRewrite(const Scene& scene, Layout layout, const Contents& c) {
     RecordingSystemCalls recorder;
-    if (layout == Layout::JournalInState)
-        recorder.failAt("openat", 1, EACCES); // the journal beside the file
+    // The first openat makes the temporary file, or for a file with more links the journal
+    // in the state folder.
+    if (layout == Layout::NoTemporary || layout == Layout::HardLinkedOnly)
+        recorder.failAt("openat", 1, EACCES);
     FileUnderTest f(scene.file, recorder);
     EXPECT_EQ(f.readAndRewrite(c.records), 0);
     EXPECT_EQ(scene.dir.readBack("f.txt"), c.rewritten);
@@ -123,7 +126,7 @@ TEST_P(CrashState, LeavesFormerOrNewContentOnceRecovered) {
                 ++tornAfterRecovery;
             EXPECT_TRUE(after == c.former || after == c.rewritten)
                 << when << ": " << after.size() << " bytes, neither content";
-            if (crash.layout != Layout::Plain) {
+            if (fs::exists(scene.link)) {
                 EXPECT_EQ(scene.dir.readBack("link.txt"), after) << when;
             }
             EXPECT_FALSE(scene.holdsJournal()) << when;
@@ -171,13 +174,14 @@ TEST_P(CrashState, DuringPlayBackRecoversOnTheNextRun) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextFile, CrashState,
-                         testing::Values(CrashCase{"TemporaryFile", Layout::Plain, 12000},
-                                         CrashCase{"JournalBeside", Layout::HardLinked, 12000},
-                                         CrashCase{"JournalInStateFolder", Layout::JournalInState,
-                                                   12000},
-                                         CrashCase{"SmallJournal", Layout::HardLinked, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    TextFile, CrashState,
+    testing::Values(CrashCase{"TemporaryFile", Layout::Plain, 12000},
+                    CrashCase{"JournalBeside", Layout::NoTemporary, 12000},
+                    CrashCase{"JournalInStateFolder", Layout::HardLinked, 12000},
+                    CrashCase{"HardLinkedJournalBeside", Layout::HardLinkedOnly, 12000},
+                    CrashCase{"SmallJournal", Layout::HardLinked, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace fr::test

@@ -71,17 +71,19 @@ const std::vector<FaultCase> faultCases = {
     {"Rename", Layout::Plain, "renameat", 1, EIO, 5, false},
     {"FsyncDirectoryAfterRename", Layout::Plain, "fsync", 2, EIO, 90, true},
     // Rewritten in place under a journal: the tail read, then the identity check, the
-    // journal beside the file (its copy of the former content, its header, its fsync and
-    // the folder's), the new content, the cut, the fsync, and the journal's removal.
+    // journal in the state folder, as for any file with more links (its copy of the former
+    // content, its header, its fsync and the folder's), the new content, the cut, the
+    // fsync, and the journal's removal. A journal that cannot be written there goes beside
+    // the file.
     {"InPlaceReadTail", Layout::HardLinked, "pread", 2, EIO, 5, false},
     {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 90, false},
     {"JournalWithoutPath", Layout::HardLinked, "realpath", 1, ENOENT, 0, true},
-    {"JournalBesideRefusedGoesToStateFolder", Layout::HardLinked, "openat", 1, EACCES, 0, true},
-    {"JournalCopyReadFailsGoesToStateFolder", Layout::HardLinked, "pread", 3, EIO, 0, true},
-    {"JournalWriteFailsGoesToStateFolder", Layout::HardLinked, "pwrite", 1, ENOSPC, 0, true},
-    {"JournalLockFailsGoesToStateFolder", Layout::HardLinked, "fcntlLock", 2, ENOLCK, 0, true},
-    {"JournalFsyncFailsGoesToStateFolder", Layout::HardLinked, "fsync", 1, EIO, 0, true},
-    {"JournalFolderFsyncFailsGoesToStateFolder", Layout::HardLinked, "fsync", 2, EIO, 0, true},
+    {"JournalRefusedInStateFolderGoesBeside", Layout::HardLinked, "openat", 1, EACCES, 0, true},
+    {"JournalCopyReadFailsGoesBeside", Layout::HardLinked, "pread", 3, EIO, 0, true},
+    {"JournalWriteFailsGoesBeside", Layout::HardLinked, "pwrite", 1, ENOSPC, 0, true},
+    {"JournalLockFailsGoesBeside", Layout::HardLinked, "fcntlLock", 2, ENOLCK, 0, true},
+    {"JournalFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 1, EIO, 0, true},
+    {"JournalFolderFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 2, EIO, 0, true},
     {"InPlaceWriteDiskFull", Layout::HardLinked, "pwrite", 3, ENOSPC, 5, false},
     {"InPlaceTruncate", Layout::HardLinked, "ftruncate", 1, EIO, 5, false},
     {"InPlaceFsync", Layout::HardLinked, "fsync", 3, EIO, 5, false},
@@ -187,13 +189,15 @@ TEST(TextFile, AJournalThatCannotBeRemovedIsEmptiedSoThatNothingPlaysItBack) {
     FileUnderTest f((dir / "f.txt").string(), system);
     EXPECT_EQ(f.readAndRewrite({"ONE", "TWO"}), 90) << "in place, but not known to be durable";
     EXPECT_EQ(dir.readBack("f.txt"), rewritten);
-    EXPECT_EQ(dir.readBack(".f.txt.fr-journal"), "");
+    const auto journal = std::filesystem::directory_iterator(state / "fr")->path();
+    EXPECT_EQ(std::filesystem::file_size(journal), 0u);
 
     FileUnderTest next((dir / "f.txt").string());
     next.file.OPEN(0x22);
     next.file.CLOSE();
     EXPECT_EQ(dir.readBack("f.txt"), rewritten);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"f.txt", "link.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(state / "fr")) << "the emptied journal is removed";
 }
 
 TEST(TextFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
@@ -212,7 +216,7 @@ TEST(TextFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
     }
     const std::string torn = dir.readBack("f.txt");
     ASSERT_NE(torn, former);
-    ASSERT_TRUE(std::filesystem::exists(dir / ".f.txt.fr-journal"));
+    ASSERT_FALSE(std::filesystem::is_empty(state / "fr")) << "the journal";
 
     FaultySystemCalls failing;
     failing.failAt("pwrite", 1, EIO);
@@ -220,7 +224,7 @@ TEST(TextFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
     refused.file.OPEN(0x22);
     EXPECT_EQ(refused.error.ErrorCode, 90);
     EXPECT_FALSE(refused.file.isOpen());
-    EXPECT_TRUE(std::filesystem::exists(dir / ".f.txt.fr-journal"));
+    EXPECT_FALSE(std::filesystem::is_empty(state / "fr")) << "the journal";
 
     FileUnderTest healed((dir / "f.txt").string());
     healed.file.OPEN(0x22);
@@ -228,6 +232,7 @@ TEST(TextFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
     healed.file.CLOSE();
     EXPECT_EQ(dir.readBack("f.txt"), former);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"f.txt", "link.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(state / "fr"));
 }
 
 TEST(TextFile, ChangeByAnotherProgramAbandonsTheRewrite) {

@@ -265,8 +265,9 @@ protected:
                 ? dir / ".f.txt.fr-journal"
                 : state.path() / "fr" / journal::stateFolderName(status.st_dev, status.st_ino);
         FaultySystemCalls system;
-        if (GetParam() == JournalPlace::StateFolder)
-            system.failAt("openat", 1, EACCES); // the journal beside the file
+        // A file with more links has its journal in the state folder unless that is refused.
+        if (GetParam() == JournalPlace::Beside)
+            system.failAt("openat", 1, EACCES);
         system.failAt("ftruncate", 1, EIO);
         system.failAt("pwrite", 4, EIO); // the play-back after the failed cut
         FileUnderTest f((dir / "f.txt").string(), system);
