@@ -35,6 +35,7 @@ static_assert(sizeof(FixedHeader) == 64);
 struct Header {
     FixedHeader fixed{};
     std::string path;
+    struct timespec written {}; ///< when the journal was last written
 
     std::int64_t contentOffset() const { return sizeof(FixedHeader) + fixed.pathBytes + 8; }
 };
@@ -60,6 +61,7 @@ Reading readHeader(SystemCalls& system, int journal, Header& header) {
     struct stat status {};
     if (system.fstat(journal, &status) != 0 || !S_ISREG(status.st_mode))
         return Reading::Unreadable;
+    header.written = status.st_mtim;
     if (status.st_size < static_cast<off_t>(sizeof(FixedHeader) + 8))
         return Reading::Incomplete;
     if (readAll(system, journal, reinterpret_cast<char*>(&header.fixed), sizeof header.fixed, 0))
@@ -131,11 +133,19 @@ int openRecordedFile(SystemCalls& system, const Header& header) {
     return file;
 }
 
+// The file the journal was written for: the same device and inode, and not made after the
+// journal, as a file that took over the inode number of a deleted one would be.
 bool belongsTo(SystemCalls& system, int file, const Header& header) {
     struct stat status {};
-    return system.fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
-           static_cast<std::uint64_t>(status.st_dev) == header.fixed.device &&
-           static_cast<std::uint64_t>(status.st_ino) == header.fixed.inode;
+    if (system.fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_dev) != header.fixed.device ||
+        static_cast<std::uint64_t>(status.st_ino) != header.fixed.inode)
+        return false;
+    struct timespec born {};
+    if (system.birthTime(file, born) != 0)
+        return true;
+    return born.tv_sec < header.written.tv_sec ||
+           (born.tv_sec == header.written.tv_sec && born.tv_nsec <= header.written.tv_nsec);
 }
 
 void removeJournal(SystemCalls& system, int dirFd, const std::string& name) {

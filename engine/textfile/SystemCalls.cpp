@@ -97,6 +97,18 @@ off_t PosixSystemCalls::seekData(int fd, off_t offset) {
     return ::lseek(fd, offset, SEEK_DATA);
 }
 
+int PosixSystemCalls::birthTime(int fd, struct timespec& born) {
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0)
+        return -1;
+    if ((info.stx_mask & STATX_BTIME) == 0) {
+        errno = ENODATA;
+        return -1;
+    }
+    born = {info.stx_btime.tv_sec, static_cast<long>(info.stx_btime.tv_nsec)};
+    return 0;
+}
+
 int PosixSystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
     // fdopendir takes the descriptor it is given, so it gets a copy of its own.
     const int copy = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -45,6 +45,9 @@ public:
     /// lseek with SEEK_DATA: the first offset from `offset` on that holds data, past the
     /// hole a sparse file may have there; -1 with ENXIO when only a hole follows.
     virtual off_t seekData(int fd, off_t offset) = 0;
+    /// statx for the time the file was made; -1 with ENODATA where the file system does not
+    /// keep it.
+    virtual int birthTime(int fd, struct timespec& born) = 0;
     /// The names in the open directory `dirFd`, "." and ".." left out; 0 or -1.
     virtual int listDirectory(int dirFd, std::vector<std::string>& names) = 0;
 };
@@ -73,6 +76,7 @@ public:
     int fcntlLock(int fd, int command, struct flock* lock) override;
     int mkdirat(int dirFd, const char* path, mode_t mode) override;
     off_t seekData(int fd, off_t offset) override;
+    int birthTime(int fd, struct timespec& born) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
 };
 

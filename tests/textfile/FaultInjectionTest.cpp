@@ -3,6 +3,7 @@
 #include "tests/textfile/TextFileTestSupport.h"
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
@@ -232,6 +233,47 @@ TEST(TextFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
     healed.file.CLOSE();
     EXPECT_EQ(dir.readBack("f.txt"), former);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"f.txt", "link.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(state / "fr"));
+}
+
+// A file born after the journal holds an inode number that a deleted file gave up.
+class BornLaterCalls : public FaultySystemCalls {
+public:
+    int birthTime(int, struct timespec& born) override {
+        born = {std::time(nullptr) + 3600, 0};
+        return 0;
+    }
+};
+
+TEST(TextFile, AJournalIsPlayedBackOnlyIntoTheFileItWasWrittenFor) {
+    TempDir dir;
+    dir.create("f.txt", former);
+    std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    {
+        FaultySystemCalls system;
+        system.failAt("ftruncate", 1, EIO);
+        system.failAt("pwrite", 4, EIO);
+        FileUnderTest f((dir / "f.txt").string(), system);
+        ASSERT_EQ(f.readAndRewrite({"SHORT"}), 90);
+    }
+    const std::string torn = dir.readBack("f.txt");
+
+    BornLaterCalls bornLater;
+    FileUnderTest other((dir / "f.txt").string(), bornLater);
+    other.file.OPEN(0x22);
+    other.file.CLOSE();
+    EXPECT_EQ(dir.readBack("f.txt"), torn) << "not the journal's file";
+    EXPECT_FALSE(std::filesystem::is_empty(state / "fr")) << "the journal is kept";
+
+    FaultySystemCalls noBirthTimes;
+    noBirthTimes.failAt("birthTime", 1, ENODATA);
+    FileUnderTest same((dir / "f.txt").string(), noBirthTimes);
+    same.file.OPEN(0x22);
+    same.file.CLOSE();
+    EXPECT_TRUE(noBirthTimes.failed());
+    EXPECT_EQ(dir.readBack("f.txt"), former) << "device and inode decide where births are unknown";
     EXPECT_TRUE(std::filesystem::is_empty(state / "fr"));
 }
 

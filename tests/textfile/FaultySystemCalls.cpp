@@ -100,6 +100,10 @@ off_t FaultySystemCalls::seekData(int fd, off_t offset) {
     return fails("seekData") ? -1 : PosixSystemCalls::seekData(fd, offset);
 }
 
+int FaultySystemCalls::birthTime(int fd, struct timespec& born) {
+    return fails("birthTime") ? -1 : PosixSystemCalls::birthTime(fd, born);
+}
+
 int FaultySystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
     return fails("listDirectory") ? -1 : PosixSystemCalls::listDirectory(dirFd, names);
 }

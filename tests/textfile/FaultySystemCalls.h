@@ -45,6 +45,7 @@ public:
     int fcntlLock(int fd, int command, struct flock* lock) override;
     int mkdirat(int dirFd, const char* path, mode_t mode) override;
     off_t seekData(int fd, off_t offset) override;
+    int birthTime(int fd, struct timespec& born) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
 
 private:
