@@ -6,6 +6,7 @@
 #include "engine/textfile/JournalCommit.h"
 #include "engine/textfile/Leftovers.h"
 #include "engine/textfile/LineFormat.h"
+#include "engine/textfile/ListedName.h"
 #include "engine/textfile/ReadWindow.h"
 #include "engine/textfile/StateFolder.h"
 #include "engine/textfile/SystemCalls.h"
@@ -38,36 +39,6 @@ int accessFlags(std::uint8_t mode) {
 bool deniesOthersWriting(std::uint8_t mode) {
     const int share = mode & 0x70;
     return share != 0x00 && share != 0x30 && share != 0x40;
-}
-
-std::string folderOf(const std::string& name) {
-    const auto slash = name.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-std::string entryOf(const std::string& name) {
-    return name.substr(name.rfind('/') + 1);
-}
-
-bool directoryOfNameMissing(SystemCalls& system, const std::string& name) {
-    if (name.find('/') == std::string::npos)
-        return false;
-    struct stat info {};
-    if (system.lstatat(AT_FDCWD, folderOf(name).c_str(), &info) == 0)
-        return false;
-    return errno == ENOENT || errno == ENOTDIR;
-}
-
-// The rule the kernel applies to links in sticky folders: a link is trusted when the user
-// or the folder's owner made it. The "/." makes the folder the one that holds the link, not
-// a link to it.
-bool trustedLink(SystemCalls& system, const std::string& name, const struct stat& link) {
-    struct stat folder {};
-    return link.st_uid == geteuid() ||
-           (system.lstatat(AT_FDCWD, (folderOf(name) + "/.").c_str(), &folder) == 0 &&
-            link.st_uid == folder.st_uid);
 }
 
 } // namespace
@@ -140,36 +111,6 @@ bool TextFile::dataFollowsEndMark() const {
     return file_ && file_->followsEndMark;
 }
 
-// The code for a name that cannot be opened or looked at.
-std::int32_t TextFile::nameFailed(int error) {
-    if (error == ENOENT && directoryOfNameMissing(system_, fileName_))
-        return pathNotFound;
-    return errorCodeForErrno(error);
-}
-
-std::int32_t TextFile::openByName(std::uint8_t mode, ListedAs listed, int& fd) {
-    const std::string& name = fileName_;
-    const int flags = accessFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    struct stat link {};
-    if (listed == ListedAs::Link && system_.lstatat(AT_FDCWD, name.c_str(), &link) != 0)
-        return nameFailed(errno);
-    const bool followsLink = listed == ListedAs::Link && S_ISLNK(link.st_mode);
-    if (followsLink && !trustedLink(system_, name, link))
-        return accessDenied;
-    fd = system_.open(name.c_str(), followsLink ? flags : flags | O_NOFOLLOW, 0);
-    if (fd < 0)
-        return errno == ELOOP ? accessDenied : nameFailed(errno);
-    // The link that was checked must be the one that was followed.
-    struct stat now {};
-    if (followsLink && (system_.lstatat(AT_FDCWD, name.c_str(), &now) != 0 ||
-                        now.st_dev != link.st_dev || now.st_ino != link.st_ino)) {
-        system_.close(fd);
-        fd = -1;
-        return accessDenied;
-    }
-    return 0;
-}
-
 // Finds the directory entry of the opened file: the name's own, or where the name is a
 // symbolic link, the entry of the file it points to.
 void TextFile::locateEntry(OpenFile& file) {
@@ -226,7 +167,8 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
         return;
     }
     int fd = -1;
-    if (const std::int32_t code = openByName(mode, listed, fd)) {
+    const int flags = accessFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (const std::int32_t code = openListedName(system_, name, flags, listed, fd)) {
         error_.post(code);
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/state/ErrorState.h"
 #include "engine/text/FixedText.h"
 #include "engine/textfile/DirectoryCache.h"
+#include "engine/textfile/ListedName.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +29,7 @@ class SystemCalls;
 /// back if a crash interrupted the rewrite.
 class TextFile {
 public:
-    /// How the run's file list saw the name.
-    enum class ListedAs {
-        File, ///< a regular file: a symbolic link found in its place is refused
-        Link, ///< a symbolic link: followed when its owner is the user or the folder's owner
-    };
+    using ListedAs = fr::ListedAs;
 
     struct Record {
         FixedText<256> REGEL;
@@ -119,8 +116,6 @@ private:
     void readFailed(std::int32_t code);
     std::int64_t holeAt(std::int64_t offset);
     bool skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
-    std::int32_t nameFailed(int error);
-    std::int32_t openByName(std::uint8_t mode, ListedAs listed, int& fd);
     void locateEntry(OpenFile& file);
     std::int32_t recoverJournals(OpenFile& file);
     std::int32_t startRewrite(std::int64_t keptBytes);
