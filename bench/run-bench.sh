@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the engine against grep, ripgrep, sed, perl, sd and the floor program in one run and
-# prints medians and ratios. Data goes under $BENCH_DIR (default /tmp/fr-bench), never into
-# the repository.
+# prints medians and ratios; the replace part also times fr over a hard-linked copy of the
+# corpus (rewritten in place under a journal). Data goes under $BENCH_DIR (default
+# /tmp/fr-bench), never into the repository.
 #
 #   bench/run-bench.sh [BUILD_DIR]      BUILD_DIR defaults to build-bench (a Release build)
 #
@@ -18,12 +19,19 @@ big_mb=${BIG_MB:-200}
 list_files=${LIST_FILES:-100000}
 data=${BENCH_DIR:-/tmp/fr-bench}
 export LC_ALL=C
+# The journals of hard-linked files go to fr's state folder: keep it under the data too.
+export XDG_STATE_HOME=$data/state
 
 "$root/scripts/install-deps.sh" bench
 if [[ ! -x $build/bench/fr_bench_run ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFR_BUILD_SHELL=OFF >/dev/null
 fi
 cmake --build "$build" --target fr_bench_corpus fr_bench_run fr_bench_floor >/dev/null
+# What was built: the commit, and any change to the engine not yet committed.
+if commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null); then
+    changed=$(git -C "$root" status --porcelain -- engine | awk '{print $2}' | tr '\n' ' ')
+    echo "built from $commit${changed:+, with uncommitted changes in: $changed}"
+fi
 corpus_tool=$build/bench/fr_bench_corpus
 fr=$build/bench/fr_bench_run
 floor=$build/bench/fr_bench_floor
@@ -54,17 +62,27 @@ time_tool() { # name command...
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
+# The median of the ratios of NAME's and OTHER's times run by run (each pair taken in the same
+# round, so a change of the machine's load between rounds falls out).
+paired_ratio() { # name other
+    paste <(echo "${times[$1]}" | tr ' ' '\n' | sed '/^$/d') \
+        <(echo "${times[$2]}" | tr ' ' '\n' | sed '/^$/d') |
+        awk '{printf "%.4f\n", $1 / $2}' | median | xargs printf '%.2f'
+}
+
 report() { # title subject others...
     local title=$1 subject=$2
     shift 2
     local subject_median
     subject_median=$(echo "${times[$subject]}" | median)
     echo "$title: median of $reps runs"
-    printf '  %-10s %8s ms\n' "$subject" "$subject_median"
+    printf '  %-13s %8s ms   %-44s runs:%s\n' "$subject" "$subject_median" "" "${times[$subject]}"
     for name in "$@"; do
         local m
         m=$(echo "${times[$name]}" | median)
-        printf '  %-10s %8s ms   %s / %s = %s\n' "$name" "$m" "$subject" "$name" "$(ratio "$subject_median" "$m")"
+        printf '  %-13s %8s ms   %-44s runs:%s\n' "$name" "$m" \
+            "$subject / $name = $(ratio "$subject_median" "$m") (by run $(paired_ratio "$subject" "$name"))" \
+            "${times[$name]}"
     done
 }
 
@@ -85,33 +103,94 @@ for ((r = 0; r < reps; r++)); do
 done
 report "search only" fr grep rg
 
-# Each replace turns one spelling into the other, so that every run does the same work.
+# The hard-linked corpus: a copy of the replace corpus in which every file has a second link
+# in a sibling folder that fr is not pointed at, so that fr rewrites each file once, in place
+# under its rollback journal (a rename would break the link). The journal lies in the state
+# folder ($XDG_STATE_HOME/fr) or, where that is refused, beside the file.
+linked=$data/corpus-linked
+corpus_files=$(find "$corpus" -maxdepth 1 -name '*.txt' | wc -l)
+linked_files=$linked/files
+linked_links=$linked/links
+links_intact() { # all files there, each with two links, its twin in links/ the same inode
+    local mine twins
+    mine=$(cd "$linked_files" && stat -c '%h %i %n' -- *.txt)
+    twins=$(cd "$linked_links" && stat -c '2 %i %n' -- *.txt)
+    [[ $mine == "$twins" ]] && (($(wc -l <<<"$mine") == corpus_files))
+}
+if [[ ! -d $linked_files ]] || ! links_intact 2>/dev/null; then
+    echo "making the hard-linked copy in $linked"
+    rm -rf "$linked"
+    mkdir -p "$linked_links"
+    cp -a "$corpus" "$linked_files"
+    ln "$linked_files"/*.txt "$linked_links"/
+fi
+"$fr" "$linked_files" "*.txt" thread needle >/dev/null || true
+"$fr" "$linked_files" "*.txt" needle thread >/dev/null
+"$fr" "$linked_files" "*.txt" thread needle >/dev/null
+
+# Untimed: every file of DIR holds NEW and none holds OLD. Checked after every timed replace,
+# and every file held OLD before it, so every run changed every file.
+all_turned() { # dir old new
+    local missing left
+    missing=$({ grep -r -L -F -- "$3" "$1" || true; } | wc -l)
+    left=$({ grep -r -l -F -- "$2" "$1" || true; } | wc -l)
+    if ((missing || left)); then
+        echo "run bench: in $1, $missing files lack \"$3\" and $left still hold \"$2\"" >&2
+        exit 1
+    fi
+}
+all_turned "$corpus" thread needle
+all_turned "$linked_files" thread needle
+
+# Each replace turns one spelling into the other, so that every run does the same work. The
+# plain corpus and the hard-linked one each keep their own spelling.
 word=needle
 other=thread
-toggle() { local t=$word; word=$other; other=$t; }
+linked_word=needle
+linked_other=thread
 files_list=("$corpus"/*.txt)
 replace_with() { # name
     sync # what the previous tool left unwritten is not charged to this one
     case $1 in
     fr) time_tool fr "$fr" "$corpus" "*.txt" "$word" "$other" ;;
+    fr_linked) time_tool fr_linked "$fr" "$linked_files" "*.txt" "$linked_word" "$linked_other" ;;
     floor) time_tool floor "$floor" "$word" "$other" "${files_list[@]}" ;;
     floor_dirsync) time_tool floor_dirsync "$floor" --dirsync "$word" "$other" "${files_list[@]}" ;;
     sed) time_tool sed sed -i "s/$word/$other/g" "${files_list[@]}" ;;
     perl) time_tool perl perl -pi -e "s/$word/$other/g" "${files_list[@]}" ;;
     sd) time_tool sd sd "$word" "$other" "${files_list[@]}" ;;
     esac
-    toggle
+    local t
+    if [[ $1 == fr_linked ]]; then
+        all_turned "$linked_files" "$linked_word" "$linked_other"
+        t=$linked_word
+        linked_word=$linked_other
+        linked_other=$t
+    else
+        all_turned "$corpus" "$word" "$other"
+        t=$word
+        word=$other
+        other=$t
+    fi
 }
 
 times=()
-echo "== replace, case respected"
+echo "== replace, case respected (fr_linked: the same corpus, every file with a second link)"
 for ((r = 0; r < reps; r++)); do
-    for tool in fr floor floor_dirsync sed perl sd; do
+    for tool in fr fr_linked floor floor_dirsync sed perl sd; do
         replace_with $tool
     done
 done
-[[ $word == needle ]] || { "$fr" "$corpus" "*.txt" "$word" "$other" >/dev/null; toggle; }
+[[ $word == needle ]] || "$fr" "$corpus" "*.txt" "$word" "$other" >/dev/null
+[[ $linked_word == needle ]] || "$fr" "$linked_files" "*.txt" "$linked_word" "$linked_other" >/dev/null
 report "replace" fr floor floor_dirsync sed perl sd
+report "replace, hard-linked files" fr_linked fr floor floor_dirsync sed
+journals=$(find "$linked_files" "$linked_links" "$XDG_STATE_HOME" -name '*.fr-journal' 2>/dev/null | wc -l)
+if links_intact; then
+    echo "  links intact: all $corpus_files files still have 2 links sharing one inode with links/; $journals journals left"
+else
+    echo "  LINKS BROKEN: some files no longer share their inode with links/; $journals journals left"
+fi
 
 echo "== peak memory over one file of $big_mb MB"
 big=$data/big
