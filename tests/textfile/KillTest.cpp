@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
 #include <signal.h>
 #include <string>
@@ -24,15 +25,32 @@ struct Contents {
     std::vector<std::string> records;
 };
 
+// The new content is the shorter, so that an in-place rewrite cut short before the file
+// is truncated leaves the tail of the former content behind the new one.
 Contents largeFile() {
     Contents c;
     for (int i = 0; i < 20000; ++i) {
-        const std::string line = "line " + std::to_string(i) + " of a file that is rewritten";
-        c.former += line + "\r\n";
-        c.records.push_back("NEW " + line);
+        c.former += "line " + std::to_string(i) + " of a file that is rewritten\r\n";
+        c.records.push_back("new line " + std::to_string(i));
         c.rewritten += c.records.back() + "\r\n";
     }
     return c;
+}
+
+/// How the rewritten file lies: alone, so that a temporary file replaces it, or with a
+/// second hard link elsewhere, so that it is rewritten in place under a journal.
+enum class Layout { Plain, HardLinked };
+
+std::string nameOf(Layout layout) {
+    return layout == Layout::Plain ? "Plain" : "HardLinked";
+}
+
+void PrintTo(Layout layout, std::ostream* out) {
+    *out << nameOf(layout);
+}
+
+std::string layoutName(const testing::TestParamInfo<Layout>& info) {
+    return nameOf(info.param);
 }
 
 // Rewrites the file in a child; `killBeforeCall` > 0 makes the child kill itself just
@@ -51,68 +69,134 @@ pid_t startRewrite(const fs::path& file, const std::vector<std::string>& records
     _exit(f.readAndRewrite(records) == 0 ? 0 : 1);
 }
 
-// The file holds one whole content; a hidden temporary file left by the kill is removed.
-void expectWholeContent(const TempDir& dir, const Contents& c, const std::string& when) {
-    const std::string now = dir.readBack("f.txt");
-    EXPECT_TRUE(now == c.former || now == c.rewritten)
-        << when << ": " << now.size() << " bytes, neither content";
-    int hidden = 0;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        if (entry.path().filename() != "f.txt") {
-            ++hidden;
-            EXPECT_EQ(entry.path().filename().string().front(), '.') << when;
-            fs::remove(entry.path());
-        }
-    EXPECT_LE(hidden, 1) << when;
-    dir.create("f.txt", c.former);
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+    return names;
 }
 
-int callsOfOneRewrite(const TempDir& dir, const Contents& c) {
-    FaultySystemCalls system;
-    FileUnderTest f((dir / "f.txt").string(), system);
-    EXPECT_EQ(f.readAndRewrite(c.records), 0);
-    EXPECT_EQ(dir.readBack("f.txt"), c.rewritten);
-    dir.create("f.txt", c.former);
-    int calls = 0;
-    for (const auto& [name, count] : system.counts())
-        calls += count;
-    return calls;
+std::vector<std::string> hiddenNamesIn(const fs::path& folder) {
+    std::vector<std::string> hidden;
+    for (std::string& name : namesIn(folder))
+        if (name.front() == '.')
+            hidden.push_back(std::move(name));
+    return hidden;
 }
 
-TEST(TextFileKill, AtEverySystemCallLeavesOldOrNewContent) {
+// The file lies in files/, its second link (if any) in links/, the state folder in state/.
+class TextFileKill : public testing::TestWithParam<Layout> {
+protected:
     const Contents c = largeFile();
     TempDir dir;
-    dir.create("f.txt", c.former);
-    const int calls = callsOfOneRewrite(dir, c);
+    StateFolderAt stateFolder{(dir / "state").string()};
+    const fs::path file = dir / "files/f.txt";
+    const fs::path link = dir / "links/f.txt";
+
+    void SetUp() override {
+        dir.create("files/f.txt", c.former);
+        if (GetParam() == Layout::HardLinked) {
+            fs::create_directories(link.parent_path());
+            fs::create_hard_link(file, link);
+        }
+    }
+
+    // Overwrites the file in place, so that a second link keeps sharing it. The state folder
+    // goes too: every rewrite then makes the same calls as the one that was counted.
+    void restoreFormer() const {
+        dir.create("files/f.txt", c.former);
+        fs::remove_all(dir / "state");
+    }
+
+    int callsOfOneRewrite() const {
+        FaultySystemCalls system;
+        FileUnderTest f(file.string(), system);
+        EXPECT_EQ(f.readAndRewrite(c.records), 0);
+        EXPECT_EQ(dir.readBack("files/f.txt"), c.rewritten);
+        restoreFormer();
+        int calls = 0;
+        for (const auto& [name, count] : system.counts())
+            calls += count;
+        return calls;
+    }
+
+    void expectOneContent(const std::string& when) const {
+        const std::string now = dir.readBack("files/f.txt");
+        EXPECT_TRUE(now == c.former || now == c.rewritten)
+            << when << ": " << now.size() << " bytes, neither content";
+        if (GetParam() == Layout::HardLinked) {
+            EXPECT_TRUE(fs::equivalent(file, link)) << when << ": the links were parted";
+            EXPECT_EQ(dir.readBack("links/f.txt"), now) << when;
+        }
+    }
+
+    // A replacing file takes effect at once; an in-place rewrite may leave a mix that the
+    // next open plays back.
+    void expectOneContentAfterKill(const std::string& when) const {
+        if (GetParam() == Layout::Plain) {
+            expectOneContent(when + ", before any open");
+            EXPECT_LE(hiddenNamesIn(file.parent_path()).size(), 1u) << when;
+        }
+        FileUnderTest recovery(file.string());
+        recovery.file.OPEN(0x22);
+        EXPECT_EQ(recovery.error.ErrorCode, 0) << when;
+        recovery.file.CLOSE();
+        expectOneContent(when + ", after an open");
+    }
+
+    // A later rewrite completes and clears whatever the kill left beside the file.
+    void expectCleanRewrite(const std::string& when) const {
+        {
+            FileUnderTest later(file.string());
+            EXPECT_EQ(later.readAndRewrite(c.records), 0) << when;
+        }
+        EXPECT_EQ(dir.readBack("files/f.txt"), c.rewritten) << when;
+        expectOneContent(when + ", after a later rewrite");
+        EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{"f.txt"}) << when;
+        EXPECT_EQ(namesIn(dir / "state/fr"), std::vector<std::string>{}) << when;
+    }
+
+    void expectRecoveredAfterKill(const std::string& when) const {
+        expectOneContentAfterKill(when);
+        expectCleanRewrite(when);
+        restoreFormer();
+    }
+};
+
+TEST_P(TextFileKill, AtEverySystemCallLeavesOldOrNewContent) {
+    const int calls = callsOfOneRewrite();
     ASSERT_GT(calls, 10);
     for (int call = 1; call <= calls; ++call) {
-        const pid_t child = startRewrite(dir / "f.txt", c.records, call);
+        const pid_t child = startRewrite(file, c.records, call);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "call " << call;
-        expectWholeContent(dir, c, "killed before call " + std::to_string(call));
+        expectRecoveredAfterKill("killed before call " + std::to_string(call));
+        if (HasFailure())
+            return;
     }
 }
 
-TEST(TextFileKill, AtRandomMomentsLeavesOldOrNewContent) {
-    const Contents c = largeFile();
-    TempDir dir;
-    dir.create("f.txt", c.former);
+TEST_P(TextFileKill, AtRandomMomentsLeavesOldOrNewContent) {
     const auto started = std::chrono::steady_clock::now();
-    callsOfOneRewrite(dir, c);
+    callsOfOneRewrite();
     const auto oneRun = std::chrono::steady_clock::now() - started;
     std::mt19937 random(12345);
     // Most kills fall in the second half of a run, where the new content is written.
     std::uniform_real_distribution<double> moment(0.2, 1.3);
     for (int kill = 0; kill < 12; ++kill) {
-        const pid_t child = startRewrite(dir / "f.txt", c.records, 0);
+        const pid_t child = startRewrite(file, c.records, 0);
         std::this_thread::sleep_for(oneRun * moment(random));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        expectWholeContent(dir, c, "random kill " + std::to_string(kill));
+        expectRecoveredAfterKill("random kill " + std::to_string(kill));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TextFileKill, testing::Values(Layout::Plain, Layout::HardLinked),
+                         layoutName);
 
 } // namespace
 } // namespace fr::test
