@@ -154,6 +154,25 @@ std::int32_t TextFile::recoverJournals(OpenFile& file) {
     return 0;
 }
 
+// Takes the opened file's status and checks that the mode may have it: a regular file,
+// writable for a writing mode, and locked where the mode keeps others from writing.
+std::int32_t TextFile::admit(OpenFile& file, std::uint8_t mode) {
+    if (system_.fstat(file.fd, &file.opened) != 0)
+        return codeOfLastError();
+    if (!S_ISREG(file.opened.st_mode))
+        return accessDenied;
+    if (file.writeAccess && (file.opened.st_mode & 0222) == 0)
+        return accessDenied;
+    if (!deniesOthersWriting(mode))
+        return 0;
+    struct flock lock {};
+    lock.l_type = (mode & 0x03) == 0 || (mode & 0x03) == 3 ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (system_.fcntlLock(file.fd, F_OFD_SETLK, &lock) == 0)
+        return 0;
+    return errno == EACCES || errno == EAGAIN ? accessDenied : codeOfLastError();
+}
+
 void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     if (file_) {
         error_.post(alreadyOpen);
@@ -177,20 +196,7 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     file->name = name;
     file->writeAccess = (mode & 0x03) != 0 && (mode & 0x03) != 3;
     file->exclusive = (mode & 0x30) != 0;
-    std::int32_t code = 0;
-    if (system_.fstat(fd, &file->opened) != 0)
-        code = codeOfLastError();
-    else if (!S_ISREG(file->opened.st_mode))
-        code = accessDenied;
-    else if (file->writeAccess && (file->opened.st_mode & 0222) == 0)
-        code = accessDenied;
-    if (code == 0 && deniesOthersWriting(mode)) {
-        struct flock lock {};
-        lock.l_type = (mode & 0x03) == 0 || (mode & 0x03) == 3 ? F_RDLCK : F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (system_.fcntlLock(fd, F_OFD_SETLK, &lock) != 0)
-            code = errno == EACCES || errno == EAGAIN ? accessDenied : codeOfLastError();
-    }
+    std::int32_t code = admit(*file, mode);
     if (code == 0) {
         locateEntry(*file);
         if (file->writeAccess && file->exclusive)
