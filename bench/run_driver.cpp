@@ -7,6 +7,8 @@
 #include "engine/run/NullWindow.h"
 #include "engine/run/ProcessFiles.h"
 #include "engine/state/ProgramState.h"
+#include "engine/textfile/StateFolder.h"
+#include "engine/textfile/SystemCalls.h"
 #include "engine/textfile/TextFile.h"
 
 #include <cstdio>
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     fr::NullWindow window;
+    // As the program does at start.
+    fr::recoverStateFolder(fr::systemCalls());
     fr::TextFile file(state.Error, state.TextFileName);
     fr::ProcessFiles(state, file, window);
     std::printf("%d matches in %d files\n", state.MatchesFound, state.FilesFound);
