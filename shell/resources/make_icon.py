@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a desktop computer with a red magnifying glass that holds a
-question mark, as a 32 x 32, 16-colour Locate.ico and a Locate.png of the same picture.
+question mark, as a 32 x 32, 16-colour Locate.ico and a Locate.png of the same picture, and
+the same picture resampled to the sizes of the desktop's icon theme as icons/fr-N.png.
 
 Run it from this folder: python3 make_icon.py
 """
 import math
+import os
 import struct
 import zlib
 
@@ -114,19 +116,62 @@ def write_ico(img, path):
         out.write(directory + entry + image)
 
 
-def write_png(img, path):
+# The sizes of the icon theme's folders (hicolor/NxN/apps) that the package fills.
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def rgba(img):
+    """The picture as rows of (r, g, b, a) tuples."""
+    return [[PALETTE[c] + (255,) if c is not None else (0, 0, 0, 0) for c in row]
+            for row in img]
+
+
+def resample(pixels, size):
+    """Resamples a square RGBA picture to size x size by area averaging (colours weighted by
+    their alpha): a whole multiple of the size keeps every pixel sharp, a smaller size blends
+    the pixels each target pixel covers."""
+    source = len(pixels)
+    scale = source / size
+    out = []
+    for ty in range(size):
+        row = []
+        y0, y1 = ty * scale, (ty + 1) * scale
+        for tx in range(size):
+            x0, x1 = tx * scale, (tx + 1) * scale
+            total = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(int(y0), min(source, math.ceil(y1))):
+                wy = min(y1, sy + 1) - max(y0, sy)
+                for sx in range(int(x0), min(source, math.ceil(x1))):
+                    w = wy * (min(x1, sx + 1) - max(x0, sx))
+                    r, g, b, a = pixels[sy][sx]
+                    total[0] += r * a * w
+                    total[1] += g * a * w
+                    total[2] += b * a * w
+                    total[3] += a * w
+            area = scale * scale
+            alpha = total[3] / area
+            if total[3] > 0:
+                colour = tuple(round(total[i] / total[3]) for i in range(3))
+            else:
+                colour = (0, 0, 0)
+            row.append(colour + (round(alpha),))
+        out.append(row)
+    return out
+
+
+def write_png(pixels, path):
+    size = len(pixels)
     raw = bytearray()
-    for y in range(SIZE):
+    for row in pixels:
         raw.append(0)
-        for x in range(SIZE):
-            c = img[y][x]
-            raw += bytes(PALETTE[c] + (255,)) if c is not None else bytes(4)
+        for pixel in row:
+            raw += bytes(pixel)
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-    ihdr = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
                   chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
@@ -137,7 +182,10 @@ def main():
     computer(img)
     magnifier(img)
     write_ico(img, "Locate.ico")
-    write_png(img, "Locate.png")
+    write_png(rgba(img), "Locate.png")
+    os.makedirs("icons", exist_ok=True)
+    for size in THEME_SIZES:
+        write_png(resample(rgba(img), size), f"icons/fr-{size}.png")
 
 
 if __name__ == "__main__":
