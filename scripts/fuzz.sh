@@ -3,7 +3,7 @@
 # (FR_FUZZ_SECONDS, 60 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"$(dirname "$0")/install-deps.sh" test
+"$(dirname "$0")/install-deps.sh" fuzz
 
 seconds=${FR_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DFR_FUZZ=ON -DFR_BUILD_SHELL=OFF \

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing fr need, where they are missing.
-# Usage: install-deps.sh build|test|bench
+# Usage: install-deps.sh build|test|fuzz|bench|package
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+# Configuring the tree looks for GoogleTest, so building fr alone needs it too.
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev)
 test_packages=(libgtest-dev googletest xvfb xdotool x11-utils xauth imagemagick
-               libacl1-dev acl attr clang libclang-rt-14-dev)
+               libacl1-dev acl attr)
+# Only the fuzzers need clang and its runtime.
+fuzz_packages=(clang libclang-rt-14-dev)
 bench_packages=(libgtest-dev ripgrep sd hyperfine time)
+# Building the .deb and checking it: validators, lintian, and the real program under Xvfb.
+package_packages=(dpkg-dev file gzip lintian desktop-file-utils appstream
+                  man-db groff-base xvfb xdotool x11-utils xauth imagemagick)
 
 packages=("${build_packages[@]}")
 [[ "${1:-build}" == test ]] && packages+=("${test_packages[@]}")
+[[ "${1:-build}" == fuzz ]] && packages+=("${fuzz_packages[@]}")
 [[ "${1:-build}" == bench ]] && packages+=("${bench_packages[@]}")
+[[ "${1:-build}" == package ]] && packages+=("${package_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
