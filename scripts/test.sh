@@ -6,11 +6,13 @@ cd "$(dirname "$0")/.."
 
 "$(dirname "$0")/install-deps.sh" test
 
+# Each build keeps its own folder and options (see build-options.sh), so they never fight.
+source "$(dirname "$0")/build-options.sh"
 build=build
-options=(-DFR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+options=("${normal_options[@]}")
 if [[ "${1:-}" == --sanitize ]]; then
     build=build-sanitize
-    options=(-DFR_WERROR=ON -DFR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    options=("${sanitize_options[@]}")
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
