@@ -20,4 +20,6 @@ fi
 cmake -S . -B "$build" -G Ninja "${options[@]}" > /dev/null
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
+# Journals that tests leave in fr's state folder stay in the build folder, not the home.
+export XDG_STATE_HOME="$PWD/$build/test-state"
 ctest --test-dir "$build" --output-on-failure --timeout 600
