@@ -27,7 +27,7 @@ rm -f "$deb"
 (cd build-pkg && cpack -G DEB > /dev/null)
 [[ -f $deb ]] || { echo "FAIL: cpack made no $deb" >&2; exit 1; }
 echo "== $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 dpkg-deb --contents "$deb"
 
 # The validators read the files as packaged.
