@@ -47,8 +47,8 @@ TextFile::ListedAs listedAs(const FileListRecord& entry) {
 }
 
 void showFileError(ProgramState& state, WindowOps& window, std::string_view action) {
-    window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ.nameField(), state.Error),
-                       messageCaption, stopIcon);
+    window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ, state.Error), messageCaption,
+                       stopIcon);
 }
 
 void processFile(ProgramState& state, TextFile& file, WindowOps& window) {

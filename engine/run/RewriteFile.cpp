@@ -7,8 +7,8 @@ namespace fr {
 namespace {
 
 bool reportFailure(ProgramState& state, WindowOps& window, std::string_view action) {
-    window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ.nameField(), state.Error),
-                       messageCaption, stopIcon);
+    window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ, state.Error), messageCaption,
+                       stopIcon);
     return false;
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "engine/state/ErrorState.h"
+#include "engine/state/FileList.h"
 
 #include <string>
 #include <string_view>
 
 namespace fr {
 
-/// "An error occurred while <action>: " + the name field + "|Error: (code) " + ErrorText.
-std::string fileErrorMessage(std::string_view action, std::string_view nameField,
+/// "An error occurred while <action>: " + the entry's name + "|Error: (code) " + ErrorText.
+std::string fileErrorMessage(std::string_view action, const FileListRecord& entry,
                              const ErrorState& error);
 
 /// The message for a file with a line that does not fit the 256-character field.
-std::string lineLengthMessage(std::string_view nameField);
+std::string lineLengthMessage(const FileListRecord& entry);
 
 } // namespace fr

@@ -29,10 +29,10 @@ void rejectFile(ProgramState& state, WindowOps& window, const std::string& text)
 }
 
 // The file's lines cannot all be held: their storage goes, so that the next file has room.
-void rejectForMemory(ProgramState& state, WindowOps& window, const std::string& nameField) {
+void rejectForMemory(ProgramState& state, WindowOps& window) {
     state.LineBuffer.release();
     state.Error.post(insufficientMemory);
-    rejectFile(state, window, fileErrorMessage("reading", nameField, state.Error));
+    rejectFile(state, window, fileErrorMessage("reading", state.FileList.MFQ, state.Error));
 }
 
 void addMatches(ProgramState& state, WindowOps& window, std::int32_t matches) {
@@ -46,8 +46,8 @@ void addMatches(ProgramState& state, WindowOps& window, std::int32_t matches) {
 } // namespace
 
 void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
-    const std::string nameField = state.FileList.MFQ.nameField();
-    window.SetControlText(control::progressText, "Reading: " + nameField);
+    const FileListRecord& entry = state.FileList.MFQ;
+    window.SetControlText(control::progressText, "Reading: " + entry.nameField());
     window.Redisplay(control::progressText);
     state.LineBuffer.removeAll();
     state.FileMatched = 0;
@@ -76,19 +76,19 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
         if (state.Error.ErrorCode == endOfData)
             return;
         if (state.Error.ErrorCode != 0)
-            return rejectFile(state, window, fileErrorMessage("reading", nameField, state.Error));
+            return rejectFile(state, window, fileErrorMessage("reading", entry, state.Error));
         ++state.LineNo;
         window.Redisplay(control::lineNumber);
         if (lineDoesNotFit(file))
-            return rejectFile(state, window, lineLengthMessage(nameField));
+            return rejectFile(state, window, lineLengthMessage(entry));
 
         buffered.REGEL = file.ASC.REGEL;
         const LineScanResult scanned = scanner.scan(buffered.REGEL);
         if (scanned.overflow)
-            return rejectFile(state, window, lineLengthMessage(nameField));
+            return rejectFile(state, window, lineLengthMessage(entry));
         addMatches(state, window, scanned.matches);
         if (!searchOnly && !state.LineBuffer.add())
-            return rejectForMemory(state, window, nameField);
+            return rejectForMemory(state, window);
     }
 }
 

@@ -31,6 +31,10 @@ inline constexpr ImageValue standardCursor{0xFF, 0x01, 0x00, 0x00};
 
 inline constexpr std::string_view messageCaption = "Find & Replace";
 
+/// ShowMessage starts a new line at each "|" of its text. A "|" that is to be shown as it
+/// stands, such as one in a file name, is passed as this byte instead.
+inline constexpr char shownBar = '\x1F';
+
 /// The window operations through which the engine shows progress and failures. A range
 /// (first, last): last 0 means last = first, a smaller last is swapped with first.
 class WindowOps {
@@ -48,7 +52,8 @@ public:
     virtual void SetWindowCursor(ImageValue cursor) = 0;
     /// Queues a close request, handled like a click on the close box.
     virtual void RequestClose() = 0;
-    /// Shows a modal message box with OK and waits until it is closed; returns 1 (OK).
+    /// Shows a modal message box with OK and waits until it is closed; returns 1 (OK). Each
+    /// "|" of the text starts a new line and each shownBar byte shows as "|".
     virtual int ShowMessage(std::string_view text, std::string_view caption, ImageValue icon) = 0;
     /// The platform's simple beep; returns at once.
     virtual void SoundBeep() = 0;

@@ -13,7 +13,7 @@ namespace fr {
 struct FileListRecord {
     static constexpr std::size_t nameWidth = 13;
 
-    /// The file's full name, never cut. Messages show it through nameField().
+    /// The file's full name, never cut.
     std::string NAME;
     std::int32_t DATE = 0;
     std::int32_t TIME = 0;

@@ -18,8 +18,8 @@ class MessageBox : public QDialog {
 
 public:
     /// `owner` may be null; the box is then centred on the primary screen. The text and the
-    /// caption lose their trailing spaces; "|" in the text starts a new line; "&" in
-    /// `buttonCaption` marks the button's keyboard letter.
+    /// caption lose their trailing spaces; "|" in the text starts a new line and shownBar
+    /// shows as "|"; "&" in `buttonCaption` marks the button's keyboard letter.
     MessageBox(QWidget* owner, const QString& text, const QString& caption,
                const QString& buttonCaption);
 

@@ -1,5 +1,7 @@
 #include "shell/message/MessageText.h"
 
+#include "engine/run/WindowOps.h"
+
 #include <QFontMetrics>
 #include <QRegularExpression>
 
@@ -73,8 +75,10 @@ QString withoutTrailingSpaces(const QString& text) {
 
 QStringList messageLines(const QString& text, const QFontMetrics& metrics, int maxWidth) {
     QStringList lines;
-    for (const QString& paragraph : withoutTrailingSpaces(text).split(u'|'))
+    for (QString paragraph : withoutTrailingSpaces(text).split(u'|')) {
+        paragraph.replace(QChar(shownBar), u'|');
         lines << wrapped(tabsExpanded(paragraph), metrics, maxWidth);
+    }
     return lines;
 }
 

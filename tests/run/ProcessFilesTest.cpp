@@ -268,6 +268,69 @@ TEST_P(OneFileRunTest, GivesContentCountsAndMessage) {
 INSTANTIATE_TEST_SUITE_P(Table, OneFileRunTest, ::testing::ValuesIn(oneFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct NameInMessageCase {
+    const char* label;
+    std::string name;
+    std::string goneText; // the configured text of error 2, "" for the built-in one
+    std::string lineLength;
+    std::string openError;
+    friend void PrintTo(const NameInMessageCase& c, std::ostream* out) { *out << c.label; }
+};
+
+const std::string notProcessed = "exceeds 256. Can not process this file\"\n";
+const std::string notFound = "|Error: (2) File Not Found\"\n";
+
+const NameInMessageCase nameInMessageCases[] = {
+    {"TwelveCharacters", "ABCDEFGH.TXT", "",
+     "ShowMessage \"The line-length of ABCDEFGH.TXT " + notProcessed,
+     "ShowMessage \"An error occurred while opening: ABCDEFGH.TXT " + notFound},
+    {"ThirteenCharacters", "ABCDEFGHI.TXT", "",
+     "ShowMessage \"The line-length of ABCDEFGHI.TXT " + notProcessed,
+     "ShowMessage \"An error occurred while opening: ABCDEFGHI.TXT " + notFound},
+    {"TwentyCharacters", "a long file name.TXT", "",
+     "ShowMessage \"The line-length of a long file name.TXT " + notProcessed,
+     "ShowMessage \"An error occurred while opening: a long file name.TXT " + notFound},
+    {"BarInName", "p|q.TXT", "",
+     R"(ShowMessage "The line-length of p\|q.TXT      )" + notProcessed,
+     R"(ShowMessage "An error occurred while opening: p\|q.TXT      )" + notFound},
+    {"LineFeedInName", "a\nb.TXT", "",
+     "ShowMessage \"The line-length of a?b.TXT      " + notProcessed,
+     "ShowMessage \"An error occurred while opening: a?b.TXT      " + notFound},
+    {"TabInName", "a\tb.TXT", "", "ShowMessage \"The line-length of a?b.TXT      " + notProcessed,
+     "ShowMessage \"An error occurred while opening: a?b.TXT      " + notFound},
+    {"BarInConfiguredText", "z.TXT", "Gone|ask the owner",
+     "ShowMessage \"The line-length of z.TXT        " + notProcessed,
+     "ShowMessage \"An error occurred while opening: z.TXT        |Error: (2) Gone|ask the "
+     "owner\"\n"},
+};
+
+std::string messagesIn(const std::string& record) {
+    std::string messages;
+    std::size_t start = 0;
+    while ((start = record.find("ShowMessage ", start)) != std::string::npos) {
+        const std::size_t end = record.find('\n', start) + 1;
+        messages += record.substr(start, end - start);
+        start = end;
+    }
+    return messages;
+}
+
+class NameInMessageTest : public ProcessFilesTest,
+                          public ::testing::WithParamInterface<NameInMessageCase> {};
+
+TEST_P(NameInMessageTest, NameStandsWholeOnItsLineApartFromTheNextWord) {
+    const NameInMessageCase& c = GetParam();
+    if (!c.goneText.empty())
+        config.replacementTexts[2] = c.goneText;
+    dir.create(c.name, std::string(257, 'x') + "\r\n");
+    EXPECT_EQ(messagesIn(run("*", "foo", "bar")), c.lineLength);
+    std::filesystem::remove(dir / c.name);
+    EXPECT_EQ(messagesIn(runAgain("foo", "bar", false)), c.openError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NameInMessageTest, ::testing::ValuesIn(nameInMessageCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(ProcessFilesTest, MaskWithDirectoryOpensTheListedFile) {
     dir.create("sub/a.txt", "foo\r\n");
     dir.create("a.txt", "foo\r\n");

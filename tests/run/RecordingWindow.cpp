@@ -31,6 +31,13 @@ std::string_view withoutTrailingSpaces(std::string_view text) {
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
+std::string barsShown(std::string_view text) {
+    std::string shown;
+    for (const char c : text)
+        shown += c == shownBar ? std::string("\\|") : std::string(1, c);
+    return shown;
+}
+
 } // namespace
 
 void RecordingWindow::line(const std::string& text) {
@@ -84,7 +91,7 @@ void RecordingWindow::RequestClose() {
 }
 
 int RecordingWindow::ShowMessage(std::string_view text, std::string_view caption, ImageValue icon) {
-    std::string entry = "ShowMessage " + quoted(withoutTrailingSpaces(text));
+    std::string entry = "ShowMessage " + quoted(barsShown(withoutTrailingSpaces(text)));
     if (caption != messageCaption || icon != stopIcon)
         entry += " " + quoted(caption) + " " + imageName(icon);
     if (options_.state)

@@ -33,8 +33,9 @@ public:
     void SetControlText(int control, std::string_view text) override;
     void SetWindowCursor(ImageValue cursor) override;
     void RequestClose() override;
-    /// Records the text as the box shows it, without trailing spaces; the caption and icon
-    /// only when they are not the program's own.
+    /// Records the text as the box shows it, without trailing spaces, with each "|" that
+    /// shows as it stands written `\|`; the caption and icon only when they are not the
+    /// program's own.
     int ShowMessage(std::string_view text, std::string_view caption, ImageValue icon) override;
     void SoundBeep() override;
 

@@ -1,5 +1,6 @@
 #include "shell/message/MessageBox.h"
 
+#include "engine/run/WindowOps.h"
 #include "shell/message/MessageText.h"
 #include "tests/shell/message/MessageTests.h"
 
@@ -45,6 +46,8 @@ void MessageBoxTest::linesFollowBarsAndKeepInnerSpaces_data() {
     QTest::addRow("bars at ends and doubled") << "|a||b|" << QStringList{"", "a", "", "b", ""};
     QTest::addRow("ampersand is plain") << "A & B" << QStringList{"A & B"};
     QTest::addRow("tabs expanded") << "ab\tc|\td" << QStringList{"ab      c", "        d"};
+    QTest::addRow("shown bar stays in its line")
+        << QString("p") + QChar(fr::shownBar) + "q.TXT|next" << QStringList{"p|q.TXT", "next"};
 }
 
 void MessageBoxTest::linesFollowBarsAndKeepInnerSpaces() {

@@ -1,6 +1,8 @@
 #include "shell/window/WindowServices.h"
 
 #include "WindowFixture.h"
+#include "engine/run/RunMessages.h"
+#include "shell/message/MessageBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -122,6 +124,24 @@ private slots:
         QVERIFY(boxText.contains(QStringLiteral("Short text")));
         QVERIFY(QTest::qWaitForWindowActive(&f->window));
         QCOMPARE(f->focusedControl(), control::searchEntry);
+    }
+
+    void aNamesBarStaysInItsLineAndTheTextsBarBreaks() {
+        f->window.services().setMessageHook({});
+        f->config.replacementTexts[2] = "Gone|ask the owner";
+        f->state.Error.post(2);
+        FileListRecord entry;
+        entry.NAME = "p|q.TXT";
+        QStringList lines;
+        answerNextModal([&](QWidget* box) {
+            if (auto* messageBox = qobject_cast<MessageBox*>(box))
+                lines = messageBox->lines();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        f->window.services().ShowMessage(fileErrorMessage("opening", entry, f->state.Error),
+                                         messageCaption, stopIcon);
+        QCOMPARE(lines, (QStringList{"An error occurred while opening: p|q.TXT      ",
+                                     "Error: (2) Gone", "ask the owner"}));
     }
 
 private:
