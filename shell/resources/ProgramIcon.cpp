@@ -9,7 +9,12 @@ namespace fr {
 
 QIcon programIcon() {
     initProgramResources();
-    return QIcon(QStringLiteral(":/LOCATE_ICO"));
+    // The 32-pixel drawing is the program's own icon; the others keep a scaled title bar,
+    // a task switcher and a HiDPI screen sharp.
+    QIcon icon(QStringLiteral(":/LOCATE_ICO"));
+    for (const int size : {16, 22, 24, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/fr-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace fr

@@ -18,7 +18,10 @@ reference_box "$probe" "$open_message" "Find & Replace" "OK" "$out/expected-open
 
 start_fr "$fr"
 [[ $(xprop -id "$MAIN" WM_NAME) == 'WM_NAME(STRING) = "Find & Replace"' ]] || fail "window title"
-xprop -id "$MAIN" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no 32 x 32 window icon"
+# The property is read whole first: grep -q stopping early would cut xprop off.
+icons=$(xprop -id "$MAIN" _NET_WM_ICON)
+grep -q 'Icon (32 x 32)' <<<"$icons" || fail "no 32 x 32 window icon"
+grep -q 'Icon (128 x 128)' <<<"$icons" || fail "no 128 x 128 window icon for HiDPI screens"
 type_text '*.TXT'
 press Tab
 type_text foo

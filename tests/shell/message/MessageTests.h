@@ -24,4 +24,5 @@ class ProgramIconTest : public QObject {
 
 private slots:
     void isThirtyTwoSquareInSixteenColours();
+    void comesInEverySizeAHiDpiScreenAsksFor();
 };

@@ -27,3 +27,13 @@ void ProgramIconTest::isThirtyTwoSquareInSixteenColours() {
     QVERIFY(colours.size() <= 16);
     QVERIFY(hasRed);
 }
+
+void ProgramIconTest::comesInEverySizeAHiDpiScreenAsksFor() {
+    const QList<QSize> sizes = fr::programIcon().availableSizes();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    // A title bar at scale 2 asks for 64 pixels and gets a drawing of that size, not a
+    // 32-pixel one scaled up.
+    QCOMPARE(fr::programIcon().pixmap(64, 64).size(), QSize(64, 64));
+    QCOMPARE(fr::programIcon().actualSize(QSize(64, 64)), QSize(64, 64));
+}
