@@ -6,7 +6,7 @@
 #include "engine/textfile/SystemCalls.h"
 #include "engine/textfile/TextFile.h"
 #include "shell/app/LogoffGuard.h"
-#include "shell/config/EnvironmentFile.h"
+#include "shell/config/ProgramEnvironmentFile.h"
 #include "shell/resources/ProgramIcon.h"
 #include "shell/window/MainWindow.h"
 

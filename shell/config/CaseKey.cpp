@@ -1,5 +1,6 @@
-#include "shell/config/EnvironmentKeys.h"
-#include "shell/config/KeyAppliers.h"
+#include "shell/config/CaseKey.h"
+
+#include "shell/config/AsciiCase.h"
 #include "shell/config/ValueItems.h"
 
 #include <algorithm>

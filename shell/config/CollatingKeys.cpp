@@ -1,6 +1,7 @@
+#include "shell/config/CollatingKeys.h"
+
+#include "shell/config/AsciiCase.h"
 #include "shell/config/CollatingOrder.h"
-#include "shell/config/EnvironmentKeys.h"
-#include "shell/config/KeyAppliers.h"
 #include "shell/config/ValueItems.h"
 
 #include <cstring>

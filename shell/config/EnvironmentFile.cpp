@@ -1,9 +1,12 @@
 #include "shell/config/EnvironmentFile.h"
 
+#include "shell/config/AsciiCase.h"
+#include "shell/config/CaseKey.h"
 #include "shell/config/CharsetTables.h"
+#include "shell/config/CollatingKeys.h"
 #include "shell/config/EntryReader.h"
 #include "shell/config/EnvironmentKeys.h"
-#include "shell/config/KeyAppliers.h"
+#include "shell/config/TextKeys.h"
 #include "shell/config/ValueItems.h"
 
 namespace fr {

@@ -3,7 +3,6 @@
 #include "engine/state/StartupConfig.h"
 #include "engine/text/Charset.h"
 
-#include <filesystem>
 #include <string_view>
 
 namespace fr {
@@ -15,17 +14,5 @@ namespace fr {
 /// a character that `charset` cannot hold is skipped. Nothing is reported: lines and names
 /// that are not entries or keys are ignored.
 void applyEnvironmentFile(std::string_view bytes, const Charset& charset, StartupConfig& config);
-
-/// The environment file for the program at `programPath`, looked up in its folder without
-/// regard to case; empty when there is none.
-///
-/// Its name is the program file's name with the extension replaced by "ENV", or with ".ENV"
-/// appended when the name has none. Only regular files (or links to one) count; where
-/// several names match, an exact match wins, then the first in byte order.
-std::filesystem::path findEnvironmentFile(const std::filesystem::path& programPath);
-
-/// Reads the file beside the running program (/proc/self/exe) when there is one; a missing
-/// or unreadable file leaves every default.
-void readStartupConfiguration(StartupConfig& config, const Charset& charset);
 
 } // namespace fr

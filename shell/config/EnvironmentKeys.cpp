@@ -1,5 +1,7 @@
 #include "shell/config/EnvironmentKeys.h"
 
+#include "shell/config/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -22,15 +24,7 @@ constexpr std::array<std::pair<std::string_view, EnvironmentKey>, 9> fixedKeys{{
     {"ZOQLFN", EnvironmentKey::LongFileNames},
 }};
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
 
 EnvironmentKey keyOf(std::string_view name) {
     for (const auto& [keyName, key] : fixedKeys)

@@ -20,9 +20,6 @@ enum class EnvironmentKey {
     None,
 };
 
-/// True when a and b hold the same ASCII letters, without regard to their case.
-bool sameIgnoringCase(std::string_view a, std::string_view b);
-
 /// The key that an entry's name selects. The nine fixed keys match without regard to case;
 /// any other name that begins with "ZOQMSG", in capitals, is a message key.
 EnvironmentKey keyOf(std::string_view name);

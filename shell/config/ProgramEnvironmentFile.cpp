@@ -1,7 +1,7 @@
 #include "shell/config/ProgramEnvironmentFile.h"
 
+#include "shell/config/AsciiCase.h"
 #include "shell/config/EnvironmentFile.h"
-#include "shell/config/EnvironmentKeys.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -21,4 +21,16 @@ bool readEnvironmentFile(const std::filesystem::path& file, StartupConfig& confi
 bool readEnvironmentFileOf(const std::filesystem::path& programPath, StartupConfig& config,
                            const Charset& charset);
 
+/// The environment file for the program at `programPath`, looked up in its folder without
+/// regard to case; empty when there is none.
+///
+/// Its name is the program file's name with the extension replaced by "ENV", or with ".ENV"
+/// appended when the name has none. Only regular files (or links to one) count; where
+/// several names match, an exact match wins, then the first in byte order.
+std::filesystem::path findEnvironmentFile(const std::filesystem::path& programPath);
+
+/// Reads the file beside the running program (/proc/self/exe) when there is one; a missing
+/// or unreadable file leaves every default.
+void readStartupConfiguration(StartupConfig& config, const Charset& charset);
+
 } // namespace fr

@@ -1,5 +1,6 @@
+#include "shell/config/TextKeys.h"
+
 #include "shell/config/EnvironmentKeys.h"
-#include "shell/config/KeyAppliers.h"
 #include "shell/config/ValueItems.h"
 
 namespace fr {

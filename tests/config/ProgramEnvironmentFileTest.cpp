@@ -1,6 +1,5 @@
 #include "shell/config/ProgramEnvironmentFile.h"
 
-#include "shell/config/EnvironmentFile.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
