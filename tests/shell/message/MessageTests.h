@@ -18,11 +18,3 @@ private slots:
     void placement_data();
     void placement();
 };
-
-class ProgramIconTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void isThirtyTwoSquareInSixteenColours();
-    void comesInEverySizeAHiDpiScreenAsksFor();
-};

@@ -10,9 +10,5 @@ int main(int argc, char** argv) {
         MessageBoxTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
-    {
-        ProgramIconTest test;
-        failures += QTest::qExec(&test, argc, argv);
-    }
     return failures == 0 ? 0 : 1;
 }

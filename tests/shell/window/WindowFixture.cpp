@@ -9,19 +9,6 @@
 
 namespace fr {
 
-void answerNextModal(std::function<void(QWidget* box)> answer) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [answer] {
-            // Events can be processed before the box opens; then wait for the next round.
-            if (QWidget* box = QApplication::activeModalWidget())
-                answer(box);
-            else
-                answerNextModal(answer);
-        },
-        Qt::QueuedConnection);
-}
-
 void typeText(QWidget* widget, const QString& text) {
     for (const QChar character : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),

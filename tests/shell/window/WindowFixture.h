@@ -3,6 +3,7 @@
 #include "engine/state/ProgramState.h"
 #include "engine/text/Charset.h"
 #include "shell/window/MainWindow.h"
+#include "tests/shell/ModalAnswer.h"
 
 #include <QDir>
 #include <QStringList>
@@ -11,9 +12,6 @@
 #include <string_view>
 
 namespace fr {
-
-/// Hands the next modal dialog to `answer` once its event loop runs; `answer` closes it.
-void answerNextModal(std::function<void(QWidget* box)> answer);
 
 /// Types each character as a key press carrying it, letters outside ASCII included.
 void typeText(QWidget* widget, const QString& text);

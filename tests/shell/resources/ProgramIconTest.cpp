@@ -1,10 +1,15 @@
 #include "shell/resources/ProgramIcon.h"
 
-#include "tests/shell/message/MessageTests.h"
-
 #include <QImage>
 #include <QSet>
 #include <QTest>
+
+class ProgramIconTest : public QObject {
+    Q_OBJECT
+private slots:
+    void isThirtyTwoSquareInSixteenColours();
+    void comesInEverySizeAHiDpiScreenAsksFor();
+};
 
 void ProgramIconTest::isThirtyTwoSquareInSixteenColours() {
     const QIcon icon = fr::programIcon();
@@ -37,3 +42,6 @@ void ProgramIconTest::comesInEverySizeAHiDpiScreenAsksFor() {
     QCOMPARE(fr::programIcon().pixmap(64, 64).size(), QSize(64, 64));
     QCOMPARE(fr::programIcon().actualSize(QSize(64, 64)), QSize(64, 64));
 }
+
+QTEST_MAIN(ProgramIconTest)
+#include "ProgramIconTest.moc"

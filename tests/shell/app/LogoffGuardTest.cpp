@@ -1,6 +1,6 @@
 #include "shell/app/LogoffGuard.h"
 
-#include "WindowFixture.h"
+#include "tests/shell/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
