@@ -15,33 +15,104 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <type_traits>
+#include <variant>
 
 namespace fr {
-namespace {
 
-const QColor blue(0, 0, 255);
-const QColor green(0, 128, 0);
+/// The variable that a control shows or edits: a text for an entry, the flag of the check
+/// box, a count for a number display.
+using BoundVariable =
+    std::variant<std::monostate, FixedText<13> ProgramState::*, FixedText<64> ProgramState::*,
+                 std::uint8_t ProgramState::*, std::int32_t ProgramState::*>;
 
-struct NumberBinding {
-    std::int32_t ProgramState::*variable;
-    const char* format;
+enum class ControlKind { Panel, Prompt, Entry, Label, NumberDisplay, CheckBox, Button };
+enum class TextColour { Window, Blue, Green };
+
+/// One control of the window. A width or height of 0 sizes the control to its text.
+struct ControlDefinition {
+    int number;
+    ControlKind kind;
+    const char* text; // a number display's format
+    int x;
+    int y;
+    int width;
+    int height;
+    TextColour colour;
+    BoundVariable variable;
 };
 
-const std::map<int, NumberBinding>& numberBindings() {
-    static const std::map<int, NumberBinding> bindings{
-        {control::fileCount, {&ProgramState::FileCount, "n4"}},
-        {control::matchesFound, {&ProgramState::MatchesFound, "n7"}},
-        {control::filesFound, {&ProgramState::FilesFound, "n4"}},
-        {control::fileNumber, {&ProgramState::FileNo, "n4b"}},
-        {control::lineNumber, {&ProgramState::LineNo, "n6b"}},
-    };
-    return bindings;
+namespace {
+
+using enum ControlKind;
+using enum TextColour;
+using S = ProgramState;
+
+// In the order of creation, which is also the order of the focus under Tab.
+constexpr std::array<ControlDefinition, MainWindow::controlCount> controlTable{{
+    {1, Panel, "", 5, 6, 220, 95, Window, {}},
+    {2, Prompt, "&File (-mask):", 14, 15, 0, 0, Window, {}},
+    {3, Entry, "", 64, 15, 60, 10, Window, &S::FileMask},
+    {4, Label, "Nr of files:", 155, 15, 0, 0, Window, {}},
+    {5, NumberDisplay, "n4", 194, 15, 0, 0, Blue, &S::FileCount},
+    {6, Prompt, "&Search for:", 14, 29, 0, 0, Window, {}},
+    {7, Entry, "", 64, 29, 150, 10, Window, &S::SearchText},
+    {8, Prompt, "&Replace with:", 14, 43, 0, 0, Window, {}},
+    {9, Entry, "", 64, 43, 150, 10, Window, &S::ReplaceText},
+    {10, CheckBox, " NOT case sensitive", 64, 57, 0, 0, Window, &S::IgnoreCase},
+    {11, Label, "Matches found:", 14, 72, 0, 0, Window, {}},
+    {12, Label, "Files found:", 155, 72, 0, 0, Window, {}},
+    {13, NumberDisplay, "n7", 64, 72, 0, 0, Blue, &S::MatchesFound},
+    {14, NumberDisplay, "n4", 194, 72, 0, 0, Blue, &S::FilesFound},
+    {15, NumberDisplay, "n4b", 14, 84, 0, 0, Green, &S::FileNo},
+    {16, Label, "", 64, 84, 0, 0, Green, {}},
+    {17, NumberDisplay, "n6b", 188, 84, 0, 0, Green, &S::LineNo},
+    {18, Button, "&Ok", 58, 106, 45, 14, Window, {}},
+    {19, Button, "&Cancel", 126, 106, 45, 14, Window, {}},
+}};
+
+constexpr bool numberedInOrder() {
+    for (std::size_t i = 0; i < controlTable.size(); ++i)
+        if (controlTable[i].number != static_cast<int>(i) + 1)
+            return false;
+    return true;
+}
+static_assert(numberedInOrder(), "controlTable[n - 1] is control n");
+
+template <typename Member> constexpr bool isText = false;
+template <std::size_t N> constexpr bool isText<FixedText<N> ProgramState::*> = true;
+
+template <typename Member> struct Pointee;
+template <typename T> struct Pointee<T ProgramState::*> { using Type = T; };
+
+const ControlDefinition* definitionOf(int number) {
+    if (number < 1 || number > MainWindow::controlCount)
+        return nullptr;
+    return &controlTable[static_cast<std::size_t>(number - 1)];
 }
 
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
+/// The width in bytes of an entry's text variable.
+std::size_t byteWidth(const BoundVariable& variable) {
+    return std::visit(
+        [](auto member) -> std::size_t {
+            if constexpr (isText<decltype(member)>)
+                return Pointee<decltype(member)>::Type::width;
+            else
+                return 0;
+        },
+        variable);
+}
+
+QColor colourOf(TextColour colour) {
+    switch (colour) {
+    case Blue:
+        return {0, 0, 255};
+    case Green:
+        return {0, 128, 0};
+    case Window:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -54,135 +125,136 @@ MainWindow::MainWindow(ProgramState& state, const Charset& charset, Run run)
       services_(std::make_unique<WindowServices>(*this, charset, state.config)) {
     setWindowTitle(QStringLiteral("Find & Replace"));
     createControls();
-    connect(qApp, &QApplication::focusChanged, this, &MainWindow::onFocusChanged);
 }
 
 MainWindow::~MainWindow() {
     // Destroying the controls moves the focus; that must not reach a half-destroyed window.
-    disconnect(qApp, &QApplication::focusChanged, this, &MainWindow::onFocusChanged);
+    for (QWidget* widget : controls_)
+        disconnect(widget, nullptr, this, nullptr);
 }
 
 void MainWindow::createControls() {
     const DialogUnits units(font());
     setFixedSize(units.toPixelsX(230), units.toPixelsY(124));
+    for (const ControlDefinition& definition : controlTable) {
+        QWidget* widget = createControl(definition, units);
+        if (definition.colour != Window) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::WindowText, colourOf(definition.colour));
+            widget->setPalette(palette);
+        }
+        controls_[static_cast<std::size_t>(definition.number - 1)] = widget;
+    }
+    // A prompt's keyboard letter moves the focus to the entry that follows it.
+    for (const ControlDefinition& definition : controlTable)
+        if (definition.kind == Prompt)
+            static_cast<QLabel*>(control(definition.number))
+                ->setBuddy(control(definition.number + 1));
 
-    auto* panel = new QFrame(this);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(2);
-    panel->setGeometry(units.toPixels(5, 6, 220, 95));
-    controls_[1] = panel;
+    auto* ok = static_cast<QPushButton*>(control(control::okButton));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &MainWindow::onOk);
+    connect(static_cast<QPushButton*>(control(control::cancelButton)), &QPushButton::clicked, this,
+            [this] { services_->RequestClose(); });
 
-    QLabel* maskPrompt = addLabel(2, QStringLiteral("&File (-mask):"), 14, 15);
-    maskEntry_ = addEntry(control::maskEntry, FixedText<13>::width, 64, 15, 60);
-    maskPrompt->setBuddy(maskEntry_);
-    addLabel(4, QStringLiteral("Nr of files:"), 155, 15);
-    addNumberDisplay(control::fileCount, 194, 15, blue);
-    QLabel* searchPrompt = addLabel(6, QStringLiteral("&Search for:"), 14, 29);
-    searchEntry_ = addEntry(control::searchEntry, FixedText<64>::width, 64, 29, 150);
-    searchPrompt->setBuddy(searchEntry_);
-    QLabel* replacePrompt = addLabel(8, QStringLiteral("&Replace with:"), 14, 43);
-    replaceEntry_ = addEntry(control::replaceEntry, FixedText<64>::width, 64, 43, 150);
-    replacePrompt->setBuddy(replaceEntry_);
-
-    caseBox_ = new QCheckBox(QStringLiteral(" NOT case sensitive"), this);
-    caseBox_->move(units.toPixelsX(64), units.toPixelsY(57));
-    caseBox_->adjustSize();
-    controls_[control::caseCheckBox] = caseBox_;
-    connect(caseBox_, &QCheckBox::toggled, this, [this](bool checked) {
-        state_.IgnoreCase = checked ? 1 : 0;
-        updateNumberDisplays();
-    });
-
-    addLabel(11, QStringLiteral("Matches found:"), 14, 72);
-    addLabel(12, QStringLiteral("Files found:"), 155, 72);
-    addNumberDisplay(control::matchesFound, 64, 72, blue);
-    addNumberDisplay(control::filesFound, 194, 72, blue);
-    addNumberDisplay(control::fileNumber, 14, 84, green);
-    setTextColour(addLabel(control::progressText, QString(), 64, 84), green);
-    addNumberDisplay(control::lineNumber, 188, 84, green);
-
-    okButton_ = addButton(control::okButton, QStringLiteral("&Ok"), 58);
-    okButton_->setDefault(true);
-    cancelButton_ = addButton(control::cancelButton, QStringLiteral("&Cancel"), 126);
-    connect(okButton_, &QPushButton::clicked, this, &MainWindow::onOk);
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { services_->RequestClose(); });
-
-    panel->lower();
-    for (int number : {3, 5, 7, 9, 10, 13, 14, 15, 17})
-        showVariable(number);
+    for (const ControlDefinition& definition : controlTable)
+        if (!std::holds_alternative<std::monostate>(definition.variable))
+            showVariable(definition.number);
 }
 
-TextEntry* MainWindow::addEntry(int number, std::size_t byteWidth, int x, int y, int width) {
-    const DialogUnits units(font());
-    const QRect area = units.toPixels(x, y, width, 10);
+QWidget* MainWindow::createControl(const ControlDefinition& definition, const DialogUnits& units) {
+    const QString text = QString::fromLatin1(definition.text);
+    const QRect area =
+        units.toPixels(definition.x, definition.y, definition.width, definition.height);
+    switch (definition.kind) {
+    case Panel: {
+        auto* panel = new QFrame(this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(2);
+        panel->setGeometry(area);
+        return panel;
+    }
+    case Entry:
+        return createEntry(definition, area);
+    case CheckBox: {
+        auto* box = new QCheckBox(text, this);
+        box->move(area.topLeft());
+        box->adjustSize();
+        const auto flag = std::get<std::uint8_t ProgramState::*>(definition.variable);
+        connect(box, &QCheckBox::toggled, this, [this, flag](bool checked) {
+            state_.*flag = checked ? 1 : 0;
+            updateNumberDisplays();
+        });
+        return box;
+    }
+    case Button: {
+        auto* button = new QPushButton(text, this);
+        button->setGeometry(area);
+        button->setAutoDefault(true);
+        return button;
+    }
+    case Prompt:
+    case Label:
+    case NumberDisplay:
+        break;
+    }
+    // A number display's text is its formatted variable, not its format.
+    auto* label = new QLabel(definition.kind == NumberDisplay ? QString() : text, this);
+    label->setTextFormat(Qt::PlainText);
+    label->move(area.topLeft());
+    label->adjustSize();
+    return label;
+}
 
+QWidget* MainWindow::createEntry(const ControlDefinition& definition, const QRect& area) {
     // The sunken border lies just outside the entry's rectangle.
     auto* border = new QFrame(this);
     border->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     border->setLineWidth(2);
     border->setGeometry(area.adjusted(-2, -2, 2, 2));
 
-    auto* entry = new TextEntry(charset_, byteWidth, this);
+    auto* entry = new TextEntry(charset_, byteWidth(definition.variable), this);
     entry->setFrame(false);
     entry->setGeometry(area);
-    controls_[number] = entry;
     connect(entry, &TextEntry::refused, this, [this] { services_->SoundBeep(); });
+    connect(entry, &TextEntry::accepted, this,
+            [this, number = definition.number] { acceptEntry(number); });
     return entry;
 }
 
-QLabel* MainWindow::addLabel(int number, const QString& text, int x, int y) {
-    const DialogUnits units(font());
-    auto* label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);
-    label->move(units.toPixelsX(x), units.toPixelsY(y));
-    label->adjustSize();
-    controls_[number] = label;
-    return label;
-}
-
-QLabel* MainWindow::addNumberDisplay(int number, int x, int y, const QColor& colour) {
-    QLabel* display = addLabel(number, QString(), x, y);
-    setTextColour(display, colour);
-    return display;
-}
-
-QPushButton* MainWindow::addButton(int number, const QString& text, int x) {
-    const DialogUnits units(font());
-    auto* button = new QPushButton(text, this);
-    button->setGeometry(units.toPixels(x, 106, 45, 14));
-    button->setAutoDefault(true);
-    controls_[number] = button;
-    return button;
-}
-
 QWidget* MainWindow::control(int number) const {
-    const auto found = controls_.find(number);
-    return found == controls_.end() ? nullptr : found->second;
+    return definitionOf(number) ? controls_[static_cast<std::size_t>(number - 1)] : nullptr;
 }
 
 void MainWindow::showVariable(int number) {
-    if (number == control::maskEntry)
-        maskEntry_->showValue(state_.FileMask.clipped());
-    else if (number == control::searchEntry)
-        searchEntry_->showValue(state_.SearchText.clipped());
-    else if (number == control::replaceEntry)
-        replaceEntry_->showValue(state_.ReplaceText.clipped());
-    else if (number == control::caseCheckBox)
-        caseBox_->setChecked(state_.IgnoreCase != 0);
-    else if (const auto binding = numberBindings().find(number);
-             binding != numberBindings().end()) {
-        auto* display = static_cast<QLabel*>(control(number));
-        const std::string text =
-            formatNumber(state_.*binding->second.variable, binding->second.format);
-        display->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-        display->adjustSize();
-    } else if (QWidget* widget = control(number))
-        widget->update();
+    const ControlDefinition* definition = definitionOf(number);
+    if (definition == nullptr)
+        return;
+    QWidget* widget = control(number);
+    std::visit(
+        [&](auto member) {
+            using Member = decltype(member);
+            if constexpr (std::is_same_v<Member, std::monostate>) {
+                widget->update();
+            } else if constexpr (isText<Member>) {
+                static_cast<TextEntry*>(widget)->showValue((state_.*member).clipped());
+            } else if constexpr (std::is_same_v<Member, std::uint8_t ProgramState::*>) {
+                static_cast<QCheckBox*>(widget)->setChecked(state_.*member != 0);
+            } else {
+                auto* display = static_cast<QLabel*>(widget);
+                const std::string text = formatNumber(state_.*member, definition->text);
+                display->setText(
+                    QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+                display->adjustSize();
+            }
+        },
+        definition->variable);
 }
 
 void MainWindow::updateNumberDisplays() {
-    for (const auto& binding : numberBindings())
-        showVariable(binding.first);
+    for (const ControlDefinition& definition : controlTable)
+        if (definition.kind == NumberDisplay)
+            showVariable(definition.number);
 }
 
 void MainWindow::open() {
@@ -193,7 +265,7 @@ void MainWindow::open() {
     show();
     raise();
     activateWindow();
-    maskEntry_->setFocus(Qt::OtherFocusReason);
+    control(control::maskEntry)->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::runUntilClosed() {
@@ -212,27 +284,17 @@ void MainWindow::centreOnScreen() {
     move(topLeft);
 }
 
-void MainWindow::onFocusChanged(QWidget* old, QWidget* now) {
-    // Only a move of the focus within this window accepts an entry: not its closing, not a
-    // switch to another window.
-    if (closing_ || old == nullptr || now == nullptr || now->window() != this)
-        return;
-    for (int number : {control::maskEntry, control::searchEntry, control::replaceEntry}) {
-        auto* entry = static_cast<TextEntry*>(control(number));
-        if (old == entry && entry->isModified())
-            acceptEntry(number);
-    }
-}
-
 void MainWindow::acceptEntry(int number) {
+    if (closing_)
+        return;
     auto* entry = static_cast<TextEntry*>(control(number));
     const std::string typed = entry->bytes();
-    if (number == control::maskEntry)
-        state_.FileMask = typed;
-    else if (number == control::searchEntry)
-        state_.SearchText = typed;
-    else
-        state_.ReplaceText = typed;
+    std::visit(
+        [&](auto member) {
+            if constexpr (isText<decltype(member)>)
+                state_.*member = typed;
+        },
+        definitionOf(number)->variable);
     entry->showValue(typed);
     state_.MatchesFound = 0;
     state_.FilesFound = 0;
@@ -261,8 +323,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::pressDefaultButton() {
-    if (okButton_->isEnabled())
-        okButton_->click();
+    auto* ok = static_cast<QPushButton*>(control(control::okButton));
+    if (ok->isEnabled())
+        ok->click();
 }
 
 bool MainWindow::inputsRefused() {
@@ -286,7 +349,7 @@ void MainWindow::onOk() {
     if (running_)
         return;
     // A changed entry is accepted before the button's press is handled.
-    okButton_->setFocus(Qt::OtherFocusReason);
+    control(control::okButton)->setFocus(Qt::OtherFocusReason);
     if (!inputsRefused()) {
         running_ = true;
         run_(*services_);

@@ -5,18 +5,15 @@
 #include "engine/text/Charset.h"
 
 #include <QWidget>
+#include <array>
 #include <functional>
-#include <map>
 #include <memory>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
 
 namespace fr {
 
-class TextEntry;
+class DialogUnits;
 class WindowServices;
+struct ControlDefinition;
 
 /// The program's one window: the mask, search and replacement entries, the case check box,
 /// the counters and the progress display, bound to the variables of the program state.
@@ -26,6 +23,8 @@ class MainWindow : public QWidget {
 public:
     /// What Ok starts once the inputs have passed the window's checks.
     using Run = std::function<void(WindowOps&)>;
+    /// Controls are numbered from 1 to controlCount.
+    static constexpr int controlCount = 19;
 
     MainWindow(ProgramState& state, const Charset& charset, Run run);
     ~MainWindow() override;
@@ -53,12 +52,9 @@ protected:
 
 private:
     void createControls();
-    TextEntry* addEntry(int number, std::size_t byteWidth, int x, int y, int width);
-    QLabel* addLabel(int number, const QString& text, int x, int y);
-    QLabel* addNumberDisplay(int number, int x, int y, const QColor& colour);
-    QPushButton* addButton(int number, const QString& text, int x);
+    QWidget* createControl(const ControlDefinition& definition, const DialogUnits& units);
+    QWidget* createEntry(const ControlDefinition& definition, const QRect& area);
 
-    void onFocusChanged(QWidget* old, QWidget* now);
     void acceptEntry(int number);
     void pressDefaultButton();
     void onOk();
@@ -70,13 +66,7 @@ private:
     const Charset& charset_;
     Run run_;
     std::unique_ptr<WindowServices> services_;
-    std::map<int, QWidget*> controls_;
-    TextEntry* maskEntry_ = nullptr;
-    TextEntry* searchEntry_ = nullptr;
-    TextEntry* replaceEntry_ = nullptr;
-    QCheckBox* caseBox_ = nullptr;
-    QPushButton* okButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
+    std::array<QWidget*, controlCount> controls_{};
     bool running_ = false;
     bool closeHeld_ = false;
     bool closing_ = false;

@@ -2,6 +2,7 @@
 
 #include "shell/window/ProgramText.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QValidator>
 
@@ -51,6 +52,15 @@ void TextEntry::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void TextEntry::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // The new focus widget is already set. Losing the focus to no widget or to another window
+    // (a message box, the window's closing, a switch of windows) accepts nothing.
+    const QWidget* now = QApplication::focusWidget();
+    if (isModified() && now != nullptr && now->window() == window())
+        emit accepted();
 }
 
 } // namespace fr

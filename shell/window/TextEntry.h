@@ -11,7 +11,9 @@ namespace fr {
 
 /// A single-line entry for a text variable of `byteWidth` bytes in the program's set.
 /// A character that would not fit, or that the set cannot represent, is refused and
-/// `refused` is emitted. Ctrl+Z puts back the value last shown and selects it.
+/// `refused` is emitted. Ctrl+Z puts back the value last shown and selects it. When the focus
+/// moves on to another control of the window after the text has been changed since it was
+/// last shown, `accepted` is emitted.
 class TextEntry : public QLineEdit {
     Q_OBJECT
 public:
@@ -24,9 +26,11 @@ public:
 
 signals:
     void refused();
+    void accepted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     const Charset& charset_;

@@ -1,6 +1,9 @@
+#include "shell/window/TextEntry.h"
+
 #include "WindowFixture.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -48,6 +51,40 @@ private slots:
         const std::string_view value =
             entry == control::maskEntry ? f.state.FileMask.clipped() : f.state.SearchText.clipped();
         QCOMPARE(QByteArray(value.data(), static_cast<qsizetype>(value.size())), stored);
+    }
+
+    void acceptedWhenTheFocusMovesOnAfterAChange() {
+        const Charset charset("UTF-8");
+        QWidget window;
+        auto* entry = new TextEntry(charset, 13, &window);
+        auto* next = new QLineEdit(&window);
+        next->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy accepted(entry, &TextEntry::accepted);
+
+        entry->setFocus();
+        next->setFocus();
+        QCOMPARE(accepted.count(), 0); // unchanged
+
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("abc"));
+        QWidget otherWindow;
+        otherWindow.show();
+        otherWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
+        QCOMPARE(accepted.count(), 0); // the focus went to another window
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), entry);
+        next->setFocus();
+        QCOMPARE(accepted.count(), 1);
+
+        entry->showValue("abc");
+        entry->setFocus();
+        next->setFocus();
+        QCOMPARE(accepted.count(), 1); // unchanged since shown
     }
 };
 
