@@ -5,7 +5,6 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <stdexcept>
 #include <wctype.h>
 
 namespace fr {
@@ -44,7 +43,7 @@ std::optional<std::string> convertCharset(std::string_view bytes, const std::str
                                           const std::string& to) {
     IconvHandle cd(to, from);
     if (!cd.valid())
-        throw std::runtime_error("iconv cannot convert from " + from + " to " + to);
+        return std::nullopt;
     std::string out(bytes.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();

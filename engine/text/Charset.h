@@ -41,8 +41,8 @@ private:
     std::string name_;
 };
 
-/// Converts bytes from one iconv set to another; nullopt when the input is invalid or
-/// a character cannot be represented.
+/// Converts bytes from one iconv set to another; nullopt when the input is invalid, a
+/// character cannot be represented, or iconv knows no conversion between the two sets.
 std::optional<std::string> convertCharset(std::string_view bytes, const std::string& from,
                                           const std::string& to);
 

@@ -23,6 +23,12 @@ TEST(Charset, ConvertsFromTheOemCodePage) {
     EXPECT_EQ(Charset("UTF-8").fromOem("\x82"), std::string("\xC3\xA9"));
 }
 
+TEST(Charset, ASetIconvDoesNotKnowConvertsNothing) {
+    EXPECT_FALSE(convertCharset("abc", "NO-SUCH-SET", "UTF-8").has_value());
+    EXPECT_FALSE(Charset("NO-SUCH-SET").decode("abc").has_value());
+    EXPECT_FALSE(Charset("NO-SUCH-SET").fromOem("abc").has_value());
+}
+
 TEST(Charset, SingleByteCasePairsFollowTheSet) {
     const auto cp1252 = Charset("CP1252").singleByteCasePairs();
     auto has = [&](std::uint8_t u, std::uint8_t l) {
