@@ -66,16 +66,15 @@ void processFile(ProgramState& state, TextFile& file, WindowOps& window) {
         return;
     }
     ScanFile(state, file, window);
-    bool rewriting = false;
-    bool reported = false;
+    RewriteOutcome rewrite = RewriteOutcome::NothingToWrite;
     if (state.FileMatched) {
         ++state.FilesFound;
         window.Redisplay(control::filesFound);
-        rewriting = state.ReplaceLen != 0;
-        reported = !RewriteFile(state, file, window);
+        rewrite = RewriteFile(state, file, window);
     }
     file.CLOSE();
-    if (rewriting && !reported && state.Error.ErrorCode != 0)
+    // Closing commits the written lines, so its failure is one of writing.
+    if (rewrite == RewriteOutcome::Written && state.Error.ErrorCode != 0)
         showFileError(state, window, "writing");
 }
 

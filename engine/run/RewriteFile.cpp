@@ -6,17 +6,17 @@ namespace fr {
 
 namespace {
 
-bool reportFailure(ProgramState& state, WindowOps& window, std::string_view action) {
+RewriteOutcome reportFailure(ProgramState& state, WindowOps& window, std::string_view action) {
     window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ, state.Error), messageCaption,
                        stopIcon);
-    return false;
+    return RewriteOutcome::Reported;
 }
 
 } // namespace
 
-bool RewriteFile(ProgramState& state, TextFile& file, WindowOps& window) {
+RewriteOutcome RewriteFile(ProgramState& state, TextFile& file, WindowOps& window) {
     if (state.ReplaceLen == 0)
-        return true;
+        return RewriteOutcome::NothingToWrite;
     window.SetControlText(control::progressText, "Writing: " + state.FileList.MFQ.nameField());
     state.LineNo = 0;
     window.Redisplay(control::progressText, control::lineNumber);
@@ -36,7 +36,7 @@ bool RewriteFile(ProgramState& state, TextFile& file, WindowOps& window) {
     }
     // A failure at CLOSE shows the last line written, not one past it.
     state.LineNo = state.BufCount;
-    return true;
+    return RewriteOutcome::Written;
 }
 
 } // namespace fr
