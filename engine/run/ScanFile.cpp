@@ -2,15 +2,13 @@
 
 #include "engine/run/LineScan.h"
 #include "engine/run/RunMessages.h"
+#include "engine/state/ErrorCodes.h"
 
 #include <string>
 
 namespace fr {
 
 namespace {
-
-constexpr std::int32_t endOfData = 33;
-constexpr std::int32_t insufficientMemory = 8;
 
 // Over-long in the file, or cut because its tabs carried it past the field.
 bool lineDoesNotFit(const TextFile& file) {
@@ -31,7 +29,7 @@ void rejectFile(ProgramState& state, WindowOps& window, const std::string& text)
 // The file's lines cannot all be held: their storage goes, so that the next file has room.
 void rejectForMemory(ProgramState& state, WindowOps& window) {
     state.LineBuffer.release();
-    state.Error.post(insufficientMemory);
+    state.Error.post(errorcode::insufficientMemory);
     rejectFile(state, window, fileErrorMessage("reading", state.FileList.MFQ, state.Error));
 }
 
@@ -73,7 +71,7 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
             continue;
         }
         file.NEXT();
-        if (state.Error.ErrorCode == endOfData)
+        if (state.Error.ErrorCode == errorcode::notAvailable)
             return;
         if (state.Error.ErrorCode != 0)
             return rejectFile(state, window, fileErrorMessage("reading", entry, state.Error));

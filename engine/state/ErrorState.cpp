@@ -1,5 +1,7 @@
 #include "engine/state/ErrorState.h"
 
+#include "engine/state/ErrorCodes.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -7,54 +9,54 @@
 namespace fr {
 namespace {
 
-constexpr std::int32_t unknownErrorCode = 81;
+using namespace errorcode;
 
 constexpr std::array<std::pair<std::int32_t, std::string_view>, 45> errorTexts{{
-    {2, "File Not Found"},
-    {3, "Path Not Found"},
-    {4, "Too Many Open Files"},
-    {5, "Access Denied"},
-    {7, "Memory Corrupted"},
-    {8, "Insufficient Memory"},
-    {30, "Entry Not Found"},
-    {32, "File Is Already Locked"},
-    {33, "Record Not Available"},
-    {35, "Record Not Found"},
-    {36, "Invalid Data File"},
-    {37, "File Not Open"},
-    {38, "Invalid Key File"},
-    {40, "Creates Duplicate Key"},
-    {43, "Record Is Already Held"},
-    {45, "Invalid Filename"},
-    {46, "Key File Must Be Rebuilt"},
-    {47, "Invalid Record Declaration"},
-    {48, "Unable To Log Transaction"},
-    {52, "File Already Open"},
-    {53, "Invalid Quendal File"},
-    {54, "No Create Attribute"},
-    {55, "File Must Be Shared"},
-    {56, "LOGOUT Already Active"},
-    {57, "Invalid Memo File"},
-    {63, "Exclusive Access Required"},
-    {64, "Sharing Violation"},
-    {65, "Unable To ROLLBACK Transaction"},
-    {73, "Memo File Missing"},
-    {75, "Invalid Field Type Descriptor"},
-    {76, "Invalid Index String"},
-    {77, "Unable To Access Index"},
-    {78, "Invalid Number Of Parameters "},
-    {79, "Unsupported Data Type In File"},
-    {80, "Unsupported File Driver Function"},
-    {81, "Unknown Error Posted"},
-    {88, "Invalid Key Length"},
-    {89, "Record Changed By Another Station"},
-    {90, "File System Error"},
-    {91, "LOGOUT Not Active"},
-    {92, "BUILD In Progress"},
-    {93, "BUILD Cancelled"},
-    {94, "Record Limit Exceeded"},
-    {95, "Server Not Found"},
-    {96, "Remote Object Not Found"},
+    {fileNotFound, "File Not Found"},
+    {pathNotFound, "Path Not Found"},
+    {tooManyOpenFiles, "Too Many Open Files"},
+    {accessDenied, "Access Denied"},
+    {memoryCorrupted, "Memory Corrupted"},
+    {insufficientMemory, "Insufficient Memory"},
+    {entryNotFound, "Entry Not Found"},
+    {alreadyLocked, "File Is Already Locked"},
+    {notAvailable, "Record Not Available"},
+    {recordNotFound, "Record Not Found"},
+    {invalidDataFile, "Invalid Data File"},
+    {notOpen, "File Not Open"},
+    {invalidKeyFile, "Invalid Key File"},
+    {duplicateKey, "Creates Duplicate Key"},
+    {recordHeld, "Record Is Already Held"},
+    {invalidName, "Invalid Filename"},
+    {keyFileMustBeRebuilt, "Key File Must Be Rebuilt"},
+    {invalidRecordDeclaration, "Invalid Record Declaration"},
+    {cannotLogTransaction, "Unable To Log Transaction"},
+    {alreadyOpen, "File Already Open"},
+    {invalidQuendalFile, "Invalid Quendal File"},
+    {noCreateAttribute, "No Create Attribute"},
+    {mustBeShared, "File Must Be Shared"},
+    {logoutAlreadyActive, "LOGOUT Already Active"},
+    {invalidMemoFile, "Invalid Memo File"},
+    {exclusiveRequired, "Exclusive Access Required"},
+    {sharingViolation, "Sharing Violation"},
+    {cannotRollBack, "Unable To ROLLBACK Transaction"},
+    {memoFileMissing, "Memo File Missing"},
+    {invalidFieldType, "Invalid Field Type Descriptor"},
+    {invalidIndexString, "Invalid Index String"},
+    {cannotAccessIndex, "Unable To Access Index"},
+    {invalidParameterCount, "Invalid Number Of Parameters "},
+    {unsupportedDataType, "Unsupported Data Type In File"},
+    {unsupportedDriverFunction, "Unsupported File Driver Function"},
+    {unknownError, "Unknown Error Posted"},
+    {invalidKeyLength, "Invalid Key Length"},
+    {changedMeanwhile, "Record Changed By Another Station"},
+    {fileSystemError, "File System Error"},
+    {logoutNotActive, "LOGOUT Not Active"},
+    {buildInProgress, "BUILD In Progress"},
+    {buildCancelled, "BUILD Cancelled"},
+    {recordLimitExceeded, "Record Limit Exceeded"},
+    {serverNotFound, "Server Not Found"},
+    {remoteObjectNotFound, "Remote Object Not Found"},
 }};
 
 } // namespace
@@ -73,13 +75,13 @@ void ErrorState::post(std::int32_t code) {
     else if (const auto builtIn = builtInErrorText(code); !builtIn.empty())
         text = builtIn;
     else
-        text = std::string(builtInErrorText(unknownErrorCode)) + " : " + std::to_string(code);
+        text = std::string(builtInErrorText(unknownError)) + " : " + std::to_string(code);
     const std::size_t start = std::min(text.find_first_not_of(' '), text.size());
     ErrorText = std::string_view(text).substr(start, 79);
 }
 
 void ErrorState::clear() {
-    ErrorCode = 0;
+    ErrorCode = none;
     ErrorText.clear();
 }
 

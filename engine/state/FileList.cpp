@@ -1,5 +1,7 @@
 #include "engine/state/FileList.h"
 
+#include "engine/state/ErrorCodes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -8,8 +10,6 @@
 namespace fr {
 
 namespace {
-
-constexpr std::int32_t entryNotFound = 30;
 
 std::string rankedKey(std::string_view name, const Collation& collation) {
     std::string key(name.size(), '\0');
@@ -53,7 +53,7 @@ bool FileList::add() {
 
 void FileList::fetch(std::int32_t n, ErrorState& error) {
     if (n < 1 || n > count()) {
-        error.post(entryNotFound);
+        error.post(errorcode::entryNotFound);
         return;
     }
     MFQ = entries_[static_cast<std::size_t>(n - 1)];

@@ -1,5 +1,7 @@
 #include "engine/state/LineBuffer.h"
 
+#include "engine/state/ErrorCodes.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -7,7 +9,6 @@
 namespace fr {
 
 namespace {
-constexpr std::int32_t entryNotFound = 30;
 // A larger file grows the buffer as std::string does, so a huge or sparse file's size
 // never becomes one allocation.
 constexpr std::size_t reservationLimit = 64 * 1024 * 1024;
@@ -37,7 +38,7 @@ void LineBuffer::reserve(std::size_t bytes) {
 
 void LineBuffer::fetch(std::int32_t n, ErrorState& error) {
     if (n < 1 || n > count()) {
-        error.post(entryNotFound);
+        error.post(errorcode::entryNotFound);
         return;
     }
     const auto index = static_cast<std::size_t>(n - 1);

@@ -1,5 +1,7 @@
 #include "engine/textfile/SystemErrors.h"
 
+#include "engine/state/ErrorCodes.h"
+
 #include <cerrno>
 
 namespace fr {
@@ -7,25 +9,25 @@ namespace fr {
 std::int32_t errorCodeForErrno(int error) {
     switch (error) {
     case ENOENT:
-        return 2;
+        return errorcode::fileNotFound;
     case ENOTDIR:
-        return 3;
+        return errorcode::pathNotFound;
     case EMFILE:
     case ENFILE:
-        return 4;
+        return errorcode::tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
     case EAGAIN:
-        return 5;
+        return errorcode::accessDenied;
     case ENOMEM:
-        return 8;
+        return errorcode::insufficientMemory;
     case ENAMETOOLONG:
-        return 45;
+        return errorcode::invalidName;
     default:
-        return 90;
+        return errorcode::fileSystemError;
     }
 }
 
