@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/text/CaseTable.h"
+#include "engine/text/LineRecord.h"
 
 #include <array>
 #include <cstddef>
@@ -14,8 +15,6 @@ namespace fr {
 /// upper-casing, without changing the line.
 class KeyFinder {
 public:
-    static constexpr std::size_t lineWidth = 256;
-
     /// `key`: without trailing spaces, at most 64 characters, already upper-cased when
     /// `upperCase` is given; an empty key is never found.
     KeyFinder(std::string_view key, const CaseTable* upperCase);

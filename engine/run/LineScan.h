@@ -2,7 +2,7 @@
 
 #include "engine/run/KeyFinder.h"
 #include "engine/text/CaseTable.h"
-#include "engine/text/FixedText.h"
+#include "engine/text/LineRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ public:
     /// Replaces, from the left, every non-overlapping match in `line` by the inserted text;
     /// each search resumes behind the text that was put in, so inserted text is never
     /// searched again.
-    LineScanResult scan(FixedText<256>& line) const;
+    LineScanResult scan(FixedText<lineWidth>& line) const;
 
     /// The number of non-overlapping matches in the line whose record would be `text` (at
     /// most 256 characters) padded with spaces; `readable` characters from its start may be

@@ -51,7 +51,7 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
     state.FileMatched = 0;
 
     const LineScanner scanner = lineScanner(state);
-    LineBuffer::Record& buffered = state.LineBuffer.BUF;
+    LineRecord& buffered = state.LineBuffer.BUF;
     const bool searchOnly = state.ReplaceLen == 0;
     // The file's size (BYTES before the first line) bounds its lines without tabs; the
     // buffer caps the reservation itself.

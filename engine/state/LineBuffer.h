@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/state/ErrorState.h"
-#include "engine/text/FixedText.h"
+#include "engine/text/LineRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -16,10 +16,7 @@ namespace fr {
 /// stays near the file's own size rather than 256 bytes a line.
 class LineBuffer {
 public:
-    struct Record {
-        FixedText<256> REGEL;
-    };
-    Record BUF;
+    LineRecord BUF;
 
     /// Appends BUF.REGEL as the new last line; false when memory ran out or the lines would
     /// outnumber what count() can give (the buffer is left as it was).

@@ -8,7 +8,31 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace fr {
+
+/// The length of `text` without its trailing spaces.
+inline std::size_t clippedLength(std::string_view text) {
+    std::size_t n = text.size();
+#ifdef __SSE2__
+    // Sixteen characters at a time over the padding, which is most of a 256-character line.
+    const __m128i spaces = _mm_set1_epi8(' ');
+    while (n >= 16) {
+        const __m128i chunk =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n - 16));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, spaces)));
+        if (same != 0xFFFF)
+            return n - static_cast<std::size_t>(__builtin_clz(~same & 0xFFFF) - 16);
+        n -= 16;
+    }
+#endif
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    return n;
+}
 
 /// A text of exactly N one-byte characters, padded with spaces on the right.
 /// Assigning a longer text cuts it; positions count from 1.
@@ -38,19 +62,7 @@ public:
     /// The text without its trailing spaces.
     std::string_view clipped() const { return view().substr(0, clippedLength()); }
 
-    std::size_t clippedLength() const {
-        // Eight characters at a time over the padding, which is most of a 256-character line.
-        constexpr std::uint64_t spaces = 0x2020202020202020;
-        std::size_t n = N;
-        for (std::uint64_t word; n >= 8; n -= 8) {
-            std::memcpy(&word, chars_.data() + n - 8, 8);
-            if (word != spaces)
-                break;
-        }
-        while (n > 0 && chars_[n - 1] == ' ')
-            --n;
-        return n;
-    }
+    std::size_t clippedLength() const { return fr::clippedLength(view()); }
 
     bool isBlank() const { return clippedLength() == 0; }
 

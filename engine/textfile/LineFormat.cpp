@@ -1,5 +1,7 @@
 #include "engine/textfile/LineFormat.h"
 
+#include "engine/text/FixedText.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -37,35 +39,19 @@ std::size_t plainPrefix(const char* bytes, std::size_t length) {
     return i;
 }
 
-// A record is mostly trailing spaces: step over them eight at a time.
-std::size_t clippedLength(std::string_view record) {
-    constexpr std::uint64_t eightSpaces = 0x2020202020202020;
-    std::size_t length = record.size();
-    while (length >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, record.data() + length - 8, 8);
-        if (word != eightSpaces)
-            break;
-        length -= 8;
-    }
-    while (length > 0 && record[length - 1] == ' ')
-        --length;
-    return length;
-}
-
 } // namespace
 
 StoreResult storeLine(std::string_view bytes, char* record) {
     const char* data = bytes.data();
     const std::size_t size = bytes.size();
-    std::size_t i = plainPrefix(data, std::min(size, recordWidth));
+    std::size_t i = plainPrefix(data, std::min(size, lineWidth));
     std::memcpy(record, data, i);
     std::size_t k = i;
     const auto done = [&](std::size_t taken, StoreEnd end) {
-        std::memset(record + k, ' ', recordWidth - k);
+        std::memset(record + k, ' ', lineWidth - k);
         return StoreResult{taken, end};
     };
-    while (k < recordWidth) {
+    while (k < lineWidth) {
         if (i == size)
             return done(i, StoreEnd::EndOfData);
         const char c = data[i];
@@ -75,7 +61,7 @@ StoreResult storeLine(std::string_view bytes, char* record) {
             return done(i, StoreEnd::EndOfData);
         ++i;
         if (c == tab) {
-            const std::size_t stop = std::min(k + 8 - k % 8, recordWidth);
+            const std::size_t stop = std::min(k + 8 - k % 8, lineWidth);
             std::fill(record + k, record + stop, ' ');
             k = stop;
         } else {
@@ -88,19 +74,19 @@ StoreResult storeLine(std::string_view bytes, char* record) {
 bool findPlainLine(std::string_view bytes, bool isLast, PlainLine& line) {
     const char* data = bytes.data();
     const std::size_t size = bytes.size();
-    // A CR at recordWidth + 1 is past any plain line's content, so this far is enough.
-    const std::size_t reach = std::min(size, recordWidth + 2);
+    // A CR at lineWidth + 1 is past any plain line's content, so this far is enough.
+    const std::size_t reach = std::min(size, lineWidth + 2);
     std::size_t i = 0;
     for (;;) {
         i += plainPrefix(data + i, reach - i);
         if (i == reach) {
             // The line runs to the end of the data, or past what a plain line may hold.
-            if (!isLast || reach != size || size > recordWidth || size == 0)
+            if (!isLast || reach != size || size > lineWidth || size == 0)
                 return false;
             line = {size, size};
             return true;
         }
-        if (data[i] != carriageReturn || i >= recordWidth + 1)
+        if (data[i] != carriageReturn || i >= lineWidth + 1)
             return false;
         if (i + 1 < size && data[i + 1] == lineFeed) {
             line = {i, i + 2};
@@ -137,7 +123,7 @@ SkipResult skipRestOfLine(std::string_view bytes, bool isLast) {
 }
 
 std::size_t appendLine(std::string& out, std::string_view record) {
-    std::size_t length = clippedLength(record);
+    const std::size_t length = clippedLength(record);
     out.append(record.data(), length);
     out.append({carriageReturn, lineFeed});
     return length + 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/text/LineRecord.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,9 +12,8 @@ constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
 constexpr char tab = 9;
 constexpr char endMark = 26; // Ctrl-Z
-constexpr std::size_t recordWidth = 256;
 /// The most bytes storing one line can look at: 256 stored and a CR LF after them.
-constexpr std::size_t storeLookahead = recordWidth + 2;
+constexpr std::size_t storeLookahead = lineWidth + 2;
 
 /// How storing a line into the record ended.
 enum class StoreEnd {

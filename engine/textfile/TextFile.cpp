@@ -271,8 +271,8 @@ void TextFile::NEXT() {
         return;
     }
     contentBytes += skippedContent;
-    file.cutByTabs = skippedContent > 0 && contentBytes <= recordWidth;
-    file.tooLong = contentBytes > recordWidth;
+    file.cutByTabs = skippedContent > 0 && contentBytes <= lineWidth;
+    file.tooLong = contentBytes > lineWidth;
     file.lineBytes = taken;
     file.nextOffset = start + taken;
     file.hasLine = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/state/ErrorState.h"
-#include "engine/text/FixedText.h"
+#include "engine/text/LineRecord.h"
 #include "engine/textfile/DirectoryCache.h"
 #include "engine/textfile/ListedName.h"
 
@@ -31,10 +31,6 @@ class TextFile {
 public:
     using ListedAs = fr::ListedAs;
 
-    struct Record {
-        FixedText<256> REGEL;
-    };
-
     /// `fileName` is the variable that holds the name; OPEN reads it.
     TextFile(ErrorState& error, const std::string& fileName);
     /// As above, with the system calls made through `system` (tests inject failures there).
@@ -47,7 +43,7 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    Record ASC;
+    LineRecord ASC;
 
     /// Opens the existing file; `mode` low two bits: 0 read, 1 write, 2 read and write;
     /// bits 4-6 what others may do (0x20: only read). The program passes 0x22.

@@ -11,8 +11,8 @@ using Starts = std::vector<std::uint16_t>;
 
 Starts findAll(const KeyFinder& finder, std::string line) {
     const std::size_t length = line.size();
-    line.resize(KeyFinder::lineWidth, ' ');
-    std::uint16_t starts[KeyFinder::lineWidth];
+    line.resize(lineWidth, ' ');
+    std::uint16_t starts[lineWidth];
     return Starts(starts, starts + finder.findAll(line.data(), length, starts));
 }
 
@@ -72,8 +72,8 @@ TEST(KeyFinder, FindsTheKeyAtEveryPosition) {
         std::string lower = key;
         for (char& c : lower)
             c = static_cast<char>(c + 32);
-        for (std::size_t pos = 0; pos + n <= KeyFinder::lineWidth; ++pos) {
-            std::string line(KeyFinder::lineWidth, 'x');
+        for (std::size_t pos = 0; pos + n <= lineWidth; ++pos) {
+            std::string line(lineWidth, 'x');
             line.replace(pos, n, lower);
             ASSERT_EQ(findAll(KeyFinder(key, &ascii), line),
                       Starts{static_cast<std::uint16_t>(pos)})

@@ -23,6 +23,21 @@ TEST(FixedText, AssignmentCutsAndPads) {
     }
 }
 
+// Sixteen characters are compared at a time: the last non-space is found in every position
+// of a block, in the bytes left over before the first block, and in texts shorter than one.
+TEST(FixedText, ClippedLengthFindsTheLastNonSpaceAnywhere) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{5}, std::size_t{16}, std::size_t{37}, std::size_t{256}}) {
+        EXPECT_EQ(clippedLength(std::string(size, ' ')), 0u) << size;
+        for (std::size_t last = 0; last < size; ++last) {
+            std::string text(size, ' ');
+            text[0] = 'a'; // a space between the first and the last never counts as padding
+            text[last] = '\xA0';
+            EXPECT_EQ(clippedLength(text), last + 1) << size << " " << last;
+        }
+    }
+}
+
 TEST(FixedText, EqualityIgnoresTrailingSpacesButNotCase) {
     EXPECT_EQ(FixedText<8>("abc"), FixedText<8>("abc   "));
     EXPECT_FALSE(FixedText<8>("abc") == FixedText<8>("ABC"));
