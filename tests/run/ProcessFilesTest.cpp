@@ -1,8 +1,8 @@
 #include "engine/run/ProcessFiles.h"
 
 #include "engine/filelist/BuildFileList.h"
-#include "engine/textfile/SystemCalls.h"
 #include "tests/run/RecordingWindow.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
 #include "tests/textfile/TextFileTestSupport.h"
 
@@ -21,44 +21,6 @@ using test::CurrentDirectory;
 using test::framed;
 using test::RecordingWindow;
 using test::TempDir;
-
-// A system whose reads after the first window, whose writes, or whose renames fail.
-class FailingSystemCalls : public PosixSystemCalls {
-public:
-    bool failLaterReads = false;
-    bool failWrites = false;
-    bool failFsync = false;
-    bool failRename = false;
-
-    ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
-        if (failLaterReads && offset > 0) {
-            errno = EIO;
-            return -1;
-        }
-        return PosixSystemCalls::pread(fd, buffer, count, offset);
-    }
-    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
-        if (failWrites) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return PosixSystemCalls::pwrite(fd, buffer, count, offset);
-    }
-    int fsync(int fd) override {
-        if (failFsync) {
-            errno = EIO;
-            return -1;
-        }
-        return PosixSystemCalls::fsync(fd);
-    }
-    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
-        if (failRename) {
-            errno = EIO;
-            return -1;
-        }
-        return PosixSystemCalls::renameat(fromDirFd, from, toDirFd, to);
-    }
-};
 
 class ProcessFilesTest : public ::testing::Test {
 protected:
@@ -83,7 +45,7 @@ protected:
 
     StartupConfig config;
     ProgramState state{config};
-    FailingSystemCalls system;
+    test::FaultySystemCalls system;
     TempDir stateDir;
     test::StateFolderAt stateFolder{stateDir.path().string()};
     TempDir dir;
@@ -353,7 +315,7 @@ TEST_F(ProcessFilesTest, ReadErrorIsReportedAndFileNotRewritten) {
     while (content.size() < 2 * 1024 * 1024)
         content += "a line that fills the file beyond one read\r\n";
     dir.create("big.txt", content);
-    system.failLaterReads = true;
+    system.failFromNow("pread", EIO, 1); // the reads after the first window
     const std::string record = run("big.txt", "foo", "bar");
     EXPECT_NE(
         record.find(
@@ -362,7 +324,7 @@ TEST_F(ProcessFilesTest, ReadErrorIsReportedAndFileNotRewritten) {
         << record;
     EXPECT_EQ(record.find("Writing:"), std::string::npos) << record;
     EXPECT_EQ(state.FilesFound, 0);
-    system.failLaterReads = false;
+    system.clearFaults();
     EXPECT_TRUE(dir.readBack("big.txt") == content);
 }
 
@@ -383,10 +345,12 @@ TEST_F(ProcessFilesTest, FailedWriteIsReportedOnceAndFileKept) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         dir.create(row.name, row.content);
-        system.failWrites = row.failWrites;
-        system.failFsync = row.failFsync;
+        if (row.failWrites)
+            system.failFromNow("pwrite", ENOSPC);
+        if (row.failFsync)
+            system.failFromNow("fsync", EIO);
         const std::string record = run(row.name, "foo", "bar");
-        system.failWrites = system.failFsync = false;
+        system.clearFaults();
         const std::string expected =
             "ShowMessage \"An error occurred while writing: " + std::string(row.name);
         const auto first = record.find(expected);
@@ -401,9 +365,9 @@ TEST_F(ProcessFilesTest, FailedWriteIsReportedOnceAndFileKept) {
 TEST_F(ProcessFilesTest, FailedCommitIsShownAtTheLastLineWritten) {
     const std::string content = "foo\r\nbar\r\nfoo\r\n";
     dir.create("f.txt", content);
-    system.failRename = true;
+    system.failFromNow("renameat", EIO);
     const std::string record = run("f.txt", "foo", "baz", false, {true, &state});
-    system.failRename = false;
+    system.clearFaults();
     EXPECT_NE(record.find(R"(SetControlText 16 "Writing: f.txt        "
 Redisplay 16 17 [LineNo 0]
 Redisplay 17 [LineNo 1]

@@ -1,5 +1,5 @@
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
-#include "tests/textfile/FaultySystemCalls.h"
 #include "tests/textfile/TextFileTestSupport.h"
 
 #include <cerrno>

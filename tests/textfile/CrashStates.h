@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/textfile/FaultySystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,333 +1,172 @@
-#include "engine/textfile/SystemCalls.h"
-#include "tests/support/TempDir.h"
-#include "tests/textfile/TextFileTestSupport.h"
+#include "engine/textfile/LineFormat.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
-namespace fr::test {
+namespace fr::lineformat {
 namespace {
 
-struct ReadCase {
-    const char* name;
-    std::string bytes;
-    std::vector<ReadLine> lines;
-};
+const std::string ctrlZ(1, endMark);
 
 std::string chars(std::size_t count, char c = 'a') {
     return std::string(count, c);
 }
 
-// Short lines before a 300-character line put its CR at the last byte of the read window.
-std::string overLongLineAcrossWindow() {
-    std::string bytes;
-    for (int i = 0; i < 87281; ++i)
-        bytes += "x\r\n";
-    return bytes + chars(300) + "\r\nend\r\n";
+// Names each row of a table by its `name`.
+constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
+
+std::string padded(std::string text) {
+    text.resize(lineWidth, ' ');
+    return text;
 }
 
-std::vector<ReadLine> withShortLines(std::vector<ReadLine> tail) {
-    std::vector<ReadLine> lines(87281, ReadLine{"x", 3});
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    return lines;
-}
-
-const std::vector<ReadCase> readCases = {
-    {"EmptyFile", "", {}},
-    {"NoFinalTerminator", "abc\r\ndef", {{"abc", 5}, {"def", 3}}},
-    {"CrLfAlone", "\r\n", {{"", 2}}},
-    {"LoneLf", "a\nb\n", {{"a\nb\n", 4}}},
-    {"LoneCr", "a\rb\r\n", {{"a\rb", 5}}},
-    {"LoneCrAtEnd", "ab\r", {{"ab\r", 3}}},
-    {"TabAtPosition1", "\tx\r\n", {{"        x", 4}}},
-    {"TabAtPosition6", "abcde\tx\r\n", {{"abcde   x", 9}}},
-    {"TabAfterTwo", "ab\tc\r\n", {{"ab      c", 6}}},
-    {"NulAndHighBytes", std::string("a\0\xff", 3) + "\r\n", {{std::string("a\0\xff", 3), 5}}},
-    {"Chars254", chars(254) + "\r\n", {{chars(254), 256}}},
-    {"Chars255", chars(255) + "\r\n", {{chars(255), 257}}},
-    {"Chars256", chars(256) + "\r\n", {{chars(256), 258}}},
-    {"Chars300", chars(300) + "\r\nnext\r\n", {{chars(256), 302}, {"next", 6}}},
-    {"Last256NoTerminator", chars(256), {{chars(256), 256}}},
-    {"CtrlZAtLineStart",
-     "ab\r\n\x1a"
-     "cd\r\n",
-     {{"ab", 4}}},
-    {"CtrlZFirstByte",
-     "\x1a"
-     "ab",
-     {}},
-    {"CtrlZInsideLine",
-     "ab\x1a"
-     "cd\r\n",
-     {{"ab", 3}, {"cd", 4}}},
-    {"CtrlZAfter256",
-     chars(256) + "\x1a"
-                  "cd",
-     {{chars(256), 257}, {"cd", 2}}},
-    {"CrLfCtrlZAtEnd", "abc\r\n\x1a", {{"abc", 5}}},
-    {"OverLongAcrossWindow", overLongLineAcrossWindow(),
-     withShortLines({{chars(256), 302}, {"end", 5}})},
-};
-
-class ReadLines : public testing::TestWithParam<ReadCase> {};
-
-TEST_P(ReadLines, GivesRecordsAndByteLengths) {
-    TempDir dir;
-    dir.create("f.txt", GetParam().bytes);
-    // The smallest window moves over every line; the usual one holds most files whole.
-    for (const std::size_t window : {std::size_t{258}, std::size_t{256 * 1024}}) {
-        FileUnderTest f((dir / "f.txt").string(), systemCalls(), window);
-        f.file.OPEN(0x22);
-        ASSERT_EQ(f.error.ErrorCode, 0);
-        EXPECT_EQ(f.file.BYTES(), static_cast<std::int64_t>(GetParam().bytes.size()));
-        std::int32_t endCode = 0;
-        const auto lines = f.readAll(endCode);
-        EXPECT_EQ(endCode, 33);
-        ASSERT_EQ(lines.size(), GetParam().lines.size()) << "window " << window;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            ASSERT_EQ(lines[i], GetParam().lines[i])
-                << "window " << window << ", line " << i + 1 << framed(lines[i].text);
-        f.file.NEXT();
-        EXPECT_EQ(f.error.ErrorCode, 33) << "a failed NEXT needs SET again";
-        f.file.CLOSE();
-        EXPECT_EQ(f.error.ErrorCode, 0);
-    }
-}
-
-// Taking plain lines with peekPlainLine and skipPeekedLine, and the rest with NEXT, gives
-// the lines NEXT alone gives.
-TEST_P(ReadLines, PeekedLinesReadAsNextReadsThem) {
-    TempDir dir;
-    dir.create("f.txt", GetParam().bytes);
-    for (const std::size_t window : {std::size_t{258}, std::size_t{256 * 1024}}) {
-        FileUnderTest f((dir / "f.txt").string(), systemCalls(), window);
-        f.file.OPEN(0x22);
-        f.file.SET();
-        std::vector<ReadLine> lines;
-        for (;;) {
-            std::string_view content;
-            std::size_t readable = 0;
-            if (f.file.peekPlainLine(content, readable)) {
-                ASSERT_GE(readable, content.size());
-                f.file.skipPeekedLine();
-                EXPECT_FALSE(f.file.lineTooLong() || f.file.lineCutByTabs());
-                lines.push_back({std::string(content.substr(0, content.find_last_not_of(' ') + 1)),
-                                 f.file.BYTES()});
-                continue;
-            }
-            f.file.NEXT();
-            if (f.error.ErrorCode != 0)
-                break;
-            lines.push_back({std::string(f.file.ASC.REGEL.clipped()), f.file.BYTES()});
-        }
-        EXPECT_EQ(f.error.ErrorCode, 33);
-        ASSERT_EQ(lines.size(), GetParam().lines.size()) << "window " << window;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            ASSERT_EQ(lines[i], GetParam().lines[i])
-                << "window " << window << ", line " << i + 1 << framed(lines[i].text);
-        f.file.CLOSE();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(TextFile, ReadLines, testing::ValuesIn(readCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct FlagCase {
+struct StoreCase {
     const char* name;
     std::string bytes;
-    bool cutByTabs;
-    bool tooLong;
-    bool followsEndMark; // after the NEXT that fails
+    std::string stored; ///< the record without its padding
+    std::size_t taken;
+    StoreEnd end;
 };
 
-const std::vector<FlagCase> flagCases = {
-    {"FortyTabsCut", chars(40, '\t') + "x\r\n", true, false, false},
-    {"Over256Bytes", chars(300) + "\r\n", false, true, false},
-    {"Over256EndingInCtrlZ", chars(257) + "\x1a", false, true, false},
-    {"Exactly256EndingInCtrlZ", chars(256) + "\x1a", false, false, false},
-    {"TabsThatFit", chars(31, '\t') + "x\r\n", false, false, false},
-    {"DataAfterCtrlZ", "ab\r\n\x1atail", false, false, true},
-    {"LoneCtrlZAtEnd", "ab\r\n\x1a", false, false, false},
+const StoreCase storeCases[] = {
+    {"CrLf", "abc\r\ndef", "abc", 5, StoreEnd::Terminated},
+    {"CrLfAlone", "\r\n", "", 2, StoreEnd::Terminated},
+    {"LoneLf", "a\nb\r\n", "a\nb", 5, StoreEnd::Terminated},
+    {"LoneCr", "a\rb\r\n", "a\rb", 5, StoreEnd::Terminated},
+    {"LoneCrAtEnd", "ab\r", "ab\r", 3, StoreEnd::EndOfData},
+    {"Chars255", chars(255) + "\r\n", chars(255), 257, StoreEnd::Terminated},
+    {"Exactly256", chars(256) + "\r\n", chars(256), 256, StoreEnd::RecordFull},
+    {"Over256", chars(300) + "\r\n", chars(256), 256, StoreEnd::RecordFull},
+    {"Tab", "ab\tc\r\n", "ab      c", 6, StoreEnd::Terminated},
+    {"TabAtStart", "\tx\r\n", "        x", 4, StoreEnd::Terminated},
+    {"TabOnAStop", "abcdefgh\tx\r\n", "abcdefgh        x", 12, StoreEnd::Terminated},
+    {"TabFillsTheRecord", chars(254) + "\tx\r\n", chars(254), 255, StoreEnd::RecordFull},
+    {"CtrlZ", "ab" + ctrlZ + "cd\r\n", "ab", 2, StoreEnd::EndOfData},
+    {"CtrlZFirst", ctrlZ + "ab", "", 0, StoreEnd::EndOfData},
+    {"NulAndHighBytes", std::string("a\0\xff\r\n", 5), std::string("a\0\xff", 3), 5,
+     StoreEnd::Terminated},
+    {"NoFinalTerminator", "abc", "abc", 3, StoreEnd::EndOfData},
+    {"EmptyInput", "", "", 0, StoreEnd::EndOfData},
 };
 
-class ReadFlags : public testing::TestWithParam<FlagCase> {};
+class StoreLine : public testing::TestWithParam<StoreCase> {};
 
-TEST_P(ReadFlags, TellWhatARewriteWouldLose) {
-    TempDir dir;
-    dir.create("f.txt", GetParam().bytes);
-    FileUnderTest f((dir / "f.txt").string());
-    f.file.OPEN(0x22);
-    f.file.SET();
-    f.file.NEXT();
-    ASSERT_EQ(f.error.ErrorCode, 0);
-    EXPECT_EQ(f.file.lineCutByTabs(), GetParam().cutByTabs);
-    EXPECT_EQ(f.file.lineTooLong(), GetParam().tooLong);
-    f.file.NEXT();
-    EXPECT_EQ(f.error.ErrorCode, 33);
-    EXPECT_EQ(f.file.dataFollowsEndMark(), GetParam().followsEndMark);
+TEST_P(StoreLine, FillsTheRecordAndTellsWhatItTook) {
+    const StoreCase& c = GetParam();
+    std::string record(lineWidth, '#'); // whatever was there before is overwritten
+    const StoreResult result = storeLine(c.bytes, record.data());
+    EXPECT_EQ(record, padded(c.stored));
+    EXPECT_EQ(result.taken, c.taken);
+    EXPECT_EQ(result.end, c.end);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextFile, ReadFlags, testing::ValuesIn(flagCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LineFormat, StoreLine, testing::ValuesIn(storeCases), caseName);
 
-struct WriteCase {
+struct PlainCase {
     const char* name;
-    std::string former;
-    std::vector<std::string> records;
-    std::string written;
+    std::string bytes;
+    bool isLast;
+    bool plain;
+    std::size_t contentBytes; ///< with `taken`, only looked at when the line is plain
+    std::size_t taken;
 };
 
-const std::vector<WriteCase> writeCases = {
-    {"EmptyAndAddThree", "old\r\n", {"a", "", "b  "}, "a\r\n\r\nb\r\n"},
-    {"TrailingSpacesDropped", "old\r\n", {"x   "}, "x\r\n"},
-    {"TrailingTabKept", "old\r\n", {"x\t"}, "x\t\r\n"},
-    {"NoRecords", "old\r\n", {}, ""},
-    {"Full256", "old\r\n", {chars(256)}, chars(256) + "\r\n"},
+const PlainCase plainCases[] = {
+    {"CrLf", "abc\r\ndef", false, true, 3, 5},
+    {"CrLfAlone", "\r\n", false, true, 0, 2},
+    {"LoneLf", "a\nb\r\n", false, true, 3, 5},
+    {"LoneCr", "a\rb\r\n", false, true, 3, 5},
+    {"LoneCrAtEndOfLast", "ab\r", true, true, 3, 3},
+    {"LoneCrAtEndOfMore", "ab\r", false, false, 0, 0},
+    {"Exactly256", chars(256) + "\r\n", false, true, 256, 258},
+    {"Over256", chars(257) + "\r\n", false, false, 0, 0},
+    {"Last256NoTerminator", chars(256), true, true, 256, 256},
+    {"Last257NoTerminator", chars(257), true, false, 0, 0},
+    {"Tab", "a\tb\r\n", false, false, 0, 0},
+    {"CtrlZ", "ab\x1a\r\n", false, false, 0, 0},
+    {"NoFinalTerminator", "abc", true, true, 3, 3},
+    {"TerminatorNotYetRead", "abc", false, false, 0, 0},
+    {"EmptyInput", "", true, false, 0, 0},
 };
 
-class WriteLines : public testing::TestWithParam<WriteCase> {};
+class FindPlainLine : public testing::TestWithParam<PlainCase> {};
 
-TEST_P(WriteLines, GiveExactBytes) {
-    TempDir dir;
-    dir.create("f.txt", GetParam().former);
-    FileUnderTest f((dir / "f.txt").string());
-    f.file.OPEN(0x22);
-    EXPECT_EQ(f.rewrite(GetParam().records), 0);
-    EXPECT_EQ(dir.readBack("f.txt"), GetParam().written) << framed(dir.readBack("f.txt"));
+TEST_P(FindPlainLine, AgreesWithStoreLine) {
+    const PlainCase& c = GetParam();
+    PlainLine line;
+    ASSERT_EQ(findPlainLine(c.bytes, c.isLast, line), c.plain);
+    if (!c.plain)
+        return;
+    EXPECT_EQ(line.contentBytes, c.contentBytes);
+    EXPECT_EQ(line.taken, c.taken);
+    // Storing the line gives back its bytes as they stand.
+    std::string record(lineWidth, '#');
+    storeLine(c.bytes, record.data());
+    EXPECT_EQ(record, padded(c.bytes.substr(0, c.contentBytes)));
 }
 
-INSTANTIATE_TEST_SUITE_P(TextFile, WriteLines, testing::ValuesIn(writeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LineFormat, FindPlainLine, testing::ValuesIn(plainCases), caseName);
 
-struct RoundTripCase {
+struct SkipCase {
     const char* name;
-    std::string former;
-    std::string written;
+    std::string bytes;
+    bool isLast;
+    std::size_t taken;
+    bool done;
+    std::size_t contentBytes;
 };
 
-const std::vector<RoundTripCase> roundTripCases = {
-    {"TabsBecomeSpaces", "ab\tc\r\n", "ab      c\r\n"},
-    {"LoneLfGetsCrLf", "a\nb\n", "a\nb\n\r\n"},
-    {"CtrlZTailKept", "ab\r\n\x1atail\r\nmore", "ab\r\n\x1atail\r\nmore"},
-    {"LoneCtrlZDropped", "abc\r\n\x1a", "abc\r\n"},
-    {"NoFinalTerminator", "abc\r\ndef", "abc\r\ndef\r\n"},
+const SkipCase skipCases[] = {
+    {"CrLf", "xyz\r\nnext", false, 5, true, 3},
+    {"LoneLf", "x\ny\r\n", false, 5, true, 3},
+    {"LoneCr", "x\ry\r\n", false, 5, true, 3},
+    {"CrLastOfMore", "xy\r", false, 2, false, 2},
+    {"CrLastOfAll", "xy\r", true, 3, true, 3},
+    {"CtrlZ", "xy" + ctrlZ + "z\r\n", false, 3, true, 2},
+    {"CtrlZAfterLoneCr", "x\ry" + ctrlZ, false, 4, true, 3},
+    {"NoTerminatorMoreToCome", "xyz", false, 3, false, 3},
+    {"NoFinalTerminator", "xyz", true, 3, true, 3},
+    {"EmptyInputMoreToCome", "", false, 0, false, 0},
+    {"EmptyInput", "", true, 0, true, 0},
 };
 
-class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+class SkipRestOfLine : public testing::TestWithParam<SkipCase> {};
 
-TEST_P(RoundTrip, ReadThenWrittenBack) {
-    TempDir dir;
-    dir.create("f.txt", GetParam().former);
-    FileUnderTest f((dir / "f.txt").string());
-    f.file.OPEN(0x22);
-    std::int32_t endCode = 0;
-    std::vector<std::string> records;
-    for (const auto& line : f.readAll(endCode))
-        records.push_back(line.text);
-    EXPECT_EQ(f.rewrite(records), 0);
-    EXPECT_EQ(dir.readBack("f.txt"), GetParam().written) << framed(dir.readBack("f.txt"));
+TEST_P(SkipRestOfLine, TakesUpToTheTerminator) {
+    const SkipCase& c = GetParam();
+    const SkipResult result = skipRestOfLine(c.bytes, c.isLast);
+    EXPECT_EQ(result.taken, c.taken);
+    EXPECT_EQ(result.done, c.done);
+    EXPECT_EQ(result.contentBytes, c.contentBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextFile, RoundTrip, testing::ValuesIn(roundTripCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LineFormat, SkipRestOfLine, testing::ValuesIn(skipCases), caseName);
 
-// A file of 2 GiB and more as the layer sees it: "head", zero bytes, then CR LF "tail" CR LF.
-// The zero bytes are a hole, as in a sparse file, unless `holes` says otherwise.
-class HugeFileCalls : public PosixSystemCalls {
-public:
-    static constexpr std::int64_t tailAt = (std::int64_t{1} << 31) + 100;
-    static constexpr std::string_view head = "head";
-    static constexpr std::string_view tail = "\r\ntail\r\n";
-    static constexpr std::int64_t size = tailAt - 2 + 8;
-
-    int fstat(int fd, struct stat* info) override {
-        const int result = PosixSystemCalls::fstat(fd, info);
-        info->st_size = size;
-        return result;
-    }
-    ssize_t pread(int, void* buffer, std::size_t count, off_t offset) override {
-        const std::int64_t end = std::min<std::int64_t>(offset + count, size);
-        if (offset >= end)
-            return 0;
-        char* out = static_cast<char*>(buffer);
-        std::fill(out, out + (end - offset), '\0');
-        copyPart(out, offset, end, 0, head);
-        copyPart(out, offset, end, tailAt - 2, tail);
-        return end - offset;
-    }
-    enum class Holes { Sparse, Written, Unknown };
-    Holes holes = Holes::Sparse;
-
-    off_t seekData(int, off_t offset) override {
-        if (offset >= size || holes == Holes::Unknown) {
-            errno = offset >= size ? ENXIO : EIO;
-            return -1;
-        }
-        const bool inHole =
-            holes == Holes::Sparse && offset >= std::int64_t{head.size()} && offset < tailAt - 2;
-        return inHole ? tailAt - 2 : offset;
-    }
-
-private:
-    static void copyPart(char* out, std::int64_t from, std::int64_t to, std::int64_t at,
-                         std::string_view part) {
-        for (std::int64_t i = std::max(from, at);
-             i < std::min<std::int64_t>(to, at + static_cast<std::int64_t>(part.size())); ++i)
-            out[i - from] = part[static_cast<std::size_t>(i - at)];
-    }
+struct AppendCase {
+    const char* name;
+    std::string record; ///< padded to the full width before it is appended
+    std::string appended;
 };
 
-// The hole stepped over unread, or read through where there is none or the system cannot
-// tell: the same lines either way.
-TEST(TextFile, OffsetsBeyond2GiB) {
-    using Holes = HugeFileCalls::Holes;
-    for (const Holes holes : {Holes::Sparse, Holes::Written, Holes::Unknown}) {
-        TempDir dir;
-        dir.create("big.txt", "head");
-        HugeFileCalls system;
-        system.holes = holes;
-        FileUnderTest f((dir / "big.txt").string(), system);
-        f.file.OPEN(0x22);
-        EXPECT_EQ(f.file.BYTES(), HugeFileCalls::size);
-        std::int32_t endCode = 0;
-        const auto lines = f.readAll(endCode);
-        ASSERT_EQ(lines.size(), 2u) << "holes: " << static_cast<int>(holes);
-        EXPECT_EQ(lines[0].bytes, HugeFileCalls::tailAt);
-        EXPECT_EQ(lines[0].text, "head" + std::string(252, '\0'));
-        EXPECT_EQ(lines[1], (ReadLine{"tail", 6}));
-    }
+const AppendCase appendCases[] = {
+    {"Short", "abc", "abc\r\n"},
+    {"Blank", "", "\r\n"},
+    {"InnerSpacesKept", " a  b ", " a  b\r\n"},
+    {"Exactly256", chars(256), chars(256) + "\r\n"},
+    {"SpaceAt256", chars(255) + " ", chars(255) + "\r\n"},
+    {"ControlBytesKept", "a\tb" + ctrlZ, "a\tb\x1a\r\n"},
+};
+
+class AppendLine : public testing::TestWithParam<AppendCase> {};
+
+TEST_P(AppendLine, WritesTheClippedRecordAndCrLf) {
+    const AppendCase& c = GetParam();
+    std::string out = "before";
+    EXPECT_EQ(appendLine(out, padded(c.record)), c.appended.size());
+    EXPECT_EQ(out, "before" + c.appended);
 }
 
-TEST(TextFile, AddWithoutEmptyAppends) {
-    TempDir dir;
-    dir.create("f.txt", "old\r\n");
-    FileUnderTest f((dir / "f.txt").string());
-    f.file.OPEN(0x22);
-    f.file.ASC.REGEL = "new";
-    f.file.ADD();
-    EXPECT_EQ(f.error.ErrorCode, 0);
-    EXPECT_EQ(f.file.BYTES(), 5);
-    f.file.CLOSE();
-    EXPECT_EQ(dir.readBack("f.txt"), "old\r\nnew\r\n");
-}
-
-TEST(TextFile, EmptySetsTheSizeToZero) {
-    TempDir dir;
-    dir.create("f.txt", "old\r\n");
-    FileUnderTest f((dir / "f.txt").string());
-    f.file.OPEN(0x22);
-    f.file.EMPTY();
-    EXPECT_EQ(f.file.BYTES(), 0);
-    f.file.SET();
-    f.file.NEXT();
-    EXPECT_EQ(f.error.ErrorCode, 33);
-    EXPECT_EQ(dir.readBack("f.txt"), "old\r\n") << "nothing changes on disk before CLOSE";
-}
+INSTANTIATE_TEST_SUITE_P(LineFormat, AppendLine, testing::ValuesIn(appendCases), caseName);
 
 } // namespace
-} // namespace fr::test
+} // namespace fr::lineformat

@@ -2,8 +2,8 @@
 #include "engine/textfile/Leftovers.h"
 #include "engine/textfile/StateFolder.h"
 #include "engine/textfile/SystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
-#include "tests/textfile/FaultySystemCalls.h"
 #include "tests/textfile/TextFileTestSupport.h"
 
 #include <cerrno>

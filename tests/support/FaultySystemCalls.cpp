@@ -1,4 +1,4 @@
-#include "tests/textfile/FaultySystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 
 #include <cerrno>
 
@@ -9,7 +9,8 @@ bool FaultySystemCalls::fails(const char* call) {
         beforeEachCall(++total_);
     const int count = ++counts_[call];
     for (const Fault& fault : faults_)
-        if (fault.call == call && fault.occurrence == count) {
+        if (fault.call == call &&
+            (fault.occurrence == count || (fault.onward && count > fault.occurrence))) {
             failed_ = true;
             errno = fault.error;
             return true;

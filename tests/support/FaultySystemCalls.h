@@ -16,8 +16,17 @@ public:
     /// The `occurrence`th call (from 1) named `call` fails with `error`; each call of this
     /// adds one more fault.
     void failAt(std::string call, int occurrence, int error) {
-        faults_.push_back({std::move(call), occurrence, error});
+        faults_.push_back({std::move(call), occurrence, error, false});
     }
+    /// Every call named `call` after the next `spared` ones fails with `error`, until
+    /// clearFaults.
+    void failFromNow(std::string call, int error, int spared = 0) {
+        const auto made = counts_.find(call);
+        const int occurrence = (made == counts_.end() ? 0 : made->second) + spared + 1;
+        faults_.push_back({std::move(call), occurrence, error, true});
+    }
+    /// Makes every call as the real one again.
+    void clearFaults() { faults_.clear(); }
     /// Called with the running number of each call, from 1, before it is made.
     std::function<void(int)> beforeEachCall;
     /// How often each call was made.
@@ -56,6 +65,7 @@ private:
         std::string call;
         int occurrence = 0;
         int error = 0;
+        bool onward = false; ///< the later calls fail too
     };
     std::vector<Fault> faults_;
     int total_ = 0;
