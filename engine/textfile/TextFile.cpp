@@ -95,6 +95,12 @@ void TextFile::releaseDirectories() {
     stateFolderLooked_ = false;
 }
 
+TextFile::OpenFile* TextFile::openOrPost() {
+    if (!file_)
+        error_.post(notOpen);
+    return file_.get();
+}
+
 bool TextFile::isOpen() const {
     return file_ != nullptr;
 }
@@ -214,10 +220,8 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
 }
 
 void TextFile::SET() {
-    if (!file_) {
-        error_.post(notOpen);
+    if (!openOrPost())
         return;
-    }
     file_->nextOffset = 0;
     file_->positioned = true;
     error_.clear();
@@ -231,10 +235,8 @@ void TextFile::readFailed(std::int32_t code) {
 
 void TextFile::NEXT() {
     using namespace lineformat;
-    if (!file_) {
-        error_.post(notOpen);
+    if (!openOrPost())
         return;
-    }
     OpenFile& file = *file_;
     file.cutByTabs = false;
     file.tooLong = false;
@@ -328,10 +330,8 @@ bool TextFile::peekPlainLine(std::string_view& content, std::size_t& readable) {
 }
 
 void TextFile::skipPeekedLine() {
-    if (!file_) {
-        error_.post(notOpen);
+    if (!openOrPost())
         return;
-    }
     OpenFile& file = *file_;
     file.cutByTabs = false;
     file.tooLong = false;
@@ -343,10 +343,8 @@ void TextFile::skipPeekedLine() {
 }
 
 std::int64_t TextFile::BYTES() {
-    if (!file_) {
-        error_.post(notOpen);
+    if (!openOrPost())
         return 0;
-    }
     error_.clear();
     return file_->hasLine ? file_->lineBytes : file_->size;
 }
@@ -369,10 +367,8 @@ std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
 }
 
 void TextFile::EMPTY() {
-    if (!file_) {
-        error_.post(notOpen);
+    if (!openOrPost())
         return;
-    }
     if (!file_->exclusive) {
         error_.post(exclusiveRequired);
         return;
@@ -395,10 +391,8 @@ void TextFile::EMPTY() {
 }
 
 void TextFile::ADD() {
-    if (!file_) {
-        error_.post(notOpen);
+    if (!openOrPost())
         return;
-    }
     OpenFile& file = *file_;
     if (!file.writeAccess || file.writeFailed) {
         error_.post(accessDenied);
@@ -422,10 +416,8 @@ void TextFile::ADD() {
 }
 
 void TextFile::CLOSE() {
-    if (!file_) {
-        error_.post(notOpen);
+    if (!openOrPost())
         return;
-    }
     OpenFile& file = *file_;
     std::int32_t code = 0;
     if (file.writeFailed)

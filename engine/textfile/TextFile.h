@@ -109,6 +109,8 @@ private:
     bool stateFolderLooked_ = false;
     std::string lineBytes_;
 
+    /// The open file, or nullptr with 37 posted when none is open.
+    OpenFile* openOrPost();
     void readFailed(std::int32_t code);
     std::int64_t holeAt(std::int64_t offset);
     bool skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
