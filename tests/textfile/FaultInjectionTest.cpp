@@ -201,23 +201,30 @@ TEST(TextFile, AJournalThatCannotBeRemovedIsEmptiedSoThatNothingPlaysItBack) {
     EXPECT_TRUE(std::filesystem::is_empty(state / "fr")) << "the emptied journal is removed";
 }
 
-TEST(TextFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
-    TempDir dir;
-    dir.create("f.txt", former);
-    std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
-    TempDir state;
-    const StateFolderAt stateFolder(state.path().string());
-    {
-        // The new content written, its cut and then the play-back failing: the journal stays.
+/// A hard-linked file whose rewrite in place failed at the cut and again while its former
+/// content was written back: it holds a mix, and its journal stays in the state folder.
+class TornHardLinkedFile : public testing::Test {
+protected:
+    void SetUp() override {
+        dir.create("f.txt", former);
+        std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
         FaultySystemCalls system;
         system.failAt("ftruncate", 1, EIO);
         system.failAt("pwrite", 4, EIO);
         FileUnderTest f((dir / "f.txt").string(), system);
-        EXPECT_EQ(f.readAndRewrite({"SHORT"}), 90);
+        ASSERT_EQ(f.readAndRewrite({"SHORT"}), 90);
+        torn = dir.readBack("f.txt");
+        ASSERT_NE(torn, former);
+        ASSERT_FALSE(std::filesystem::is_empty(state / "fr")) << "the journal";
     }
-    const std::string torn = dir.readBack("f.txt");
-    ASSERT_NE(torn, former);
-    ASSERT_FALSE(std::filesystem::is_empty(state / "fr")) << "the journal";
+
+    TempDir dir;
+    TempDir state;
+    const StateFolderAt stateFolder{state.path().string()};
+    std::string torn;
+};
+
+TEST_F(TornHardLinkedFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
 
     FaultySystemCalls failing;
     failing.failAt("pwrite", 1, EIO);
@@ -245,20 +252,7 @@ public:
     }
 };
 
-TEST(TextFile, AJournalIsPlayedBackOnlyIntoTheFileItWasWrittenFor) {
-    TempDir dir;
-    dir.create("f.txt", former);
-    std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
-    TempDir state;
-    const StateFolderAt stateFolder(state.path().string());
-    {
-        FaultySystemCalls system;
-        system.failAt("ftruncate", 1, EIO);
-        system.failAt("pwrite", 4, EIO);
-        FileUnderTest f((dir / "f.txt").string(), system);
-        ASSERT_EQ(f.readAndRewrite({"SHORT"}), 90);
-    }
-    const std::string torn = dir.readBack("f.txt");
+TEST_F(TornHardLinkedFile, AJournalIsPlayedBackOnlyIntoTheFileItWasWrittenFor) {
 
     BornLaterCalls bornLater;
     FileUnderTest other((dir / "f.txt").string(), bornLater);
