@@ -5,8 +5,12 @@ namespace {
 
 constexpr int daysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-constexpr int leapDays(int y) { return y / 4 - y / 100 + y / 400; }
-constexpr bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+constexpr int leapDays(int y) {
+    return y / 4 - y / 100 + y / 400;
+}
+constexpr bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 } // namespace
 

@@ -5,7 +5,9 @@
 namespace fr {
 namespace {
 
-char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char foldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 /// The length of the character that starts at name[i]: a whole UTF-8 sequence when one
 /// stands there, else one byte.

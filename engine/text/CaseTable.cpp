@@ -47,7 +47,8 @@ void CaseTable::upperCaseInPlace(char* text, std::size_t length) const {
 
 void CaseTable::rebuildUpperMap() {
     for (int c = 0; c < 256; ++c)
-        upperMap_[c] = classes_[c] == CharClass::Lower ? partners_[c] : static_cast<std::uint8_t>(c);
+        upperMap_[c] =
+            classes_[c] == CharClass::Lower ? partners_[c] : static_cast<std::uint8_t>(c);
 }
 
 } // namespace fr

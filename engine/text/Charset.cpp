@@ -64,11 +64,15 @@ std::optional<std::string> convertCharset(std::string_view bytes, const std::str
     return out;
 }
 
-Charset Charset::fromLocale() { return Charset(nl_langinfo(CODESET)); }
+Charset Charset::fromLocale() {
+    return Charset(nl_langinfo(CODESET));
+}
 
 Charset::Charset(std::string name) : name_(std::move(name)) {}
 
-bool Charset::isUtf8() const { return strcasecmp(name_.c_str(), "UTF-8") == 0; }
+bool Charset::isUtf8() const {
+    return strcasecmp(name_.c_str(), "UTF-8") == 0;
+}
 
 std::optional<std::u32string> Charset::decode(std::string_view bytes) const {
     auto wide = convertCharset(bytes, name_, unicodeName);
@@ -80,7 +84,8 @@ std::optional<std::u32string> Charset::decode(std::string_view bytes) const {
 }
 
 std::optional<std::string> Charset::encode(std::u32string_view text) const {
-    std::string_view raw(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char32_t));
+    std::string_view raw(reinterpret_cast<const char*>(text.data()),
+                         text.size() * sizeof(char32_t));
     return convertCharset(raw, unicodeName, name_);
 }
 
@@ -98,9 +103,11 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> Charset::singleByteCasePairs(
         const auto ch = static_cast<wint_t>((*decoded)[0]);
         if (!iswalpha_l(ch, unicodeCtype()) || !iswupper_l(ch, unicodeCtype()))
             continue;
-        const auto lower = encode(std::u32string(1, static_cast<char32_t>(towlower_l(ch, unicodeCtype()))));
+        const auto lower =
+            encode(std::u32string(1, static_cast<char32_t>(towlower_l(ch, unicodeCtype()))));
         if (lower && lower->size() == 1)
-            pairs.emplace_back(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>((*lower)[0]));
+            pairs.emplace_back(static_cast<std::uint8_t>(c),
+                               static_cast<std::uint8_t>((*lower)[0]));
     }
     return pairs;
 }

@@ -5,7 +5,9 @@
 namespace fr {
 namespace {
 
-char charAt(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : ' '; }
+char charAt(std::string_view text, std::size_t i) {
+    return i < text.size() ? text[i] : ' ';
+}
 
 std::optional<std::size_t> firstDifference(std::string_view a, std::string_view b) {
     const std::size_t length = std::max(a.size(), b.size());
@@ -55,7 +57,9 @@ int compareExpanded(std::string_view a, std::string_view b, std::size_t from,
 
 } // namespace
 
-bool textEqual(std::string_view a, std::string_view b) { return !firstDifference(a, b); }
+bool textEqual(std::string_view a, std::string_view b) {
+    return !firstDifference(a, b);
+}
 
 int compareText(std::string_view a, std::string_view b, const Collation& collation) {
     const auto diff = firstDifference(a, b);

@@ -33,7 +33,8 @@ TEST(Lists, LineBufferKeepsLinesPaddedToTheRecord) {
     ErrorState error(none);
     LineBuffer buffer;
     const std::string full(256, 'x');
-    for (const std::string& line : {std::string("first"), std::string(), std::string("  third  "), full}) {
+    for (const std::string& line :
+         {std::string("first"), std::string(), std::string("  third  "), full}) {
         buffer.BUF.REGEL = line;
         buffer.add();
     }

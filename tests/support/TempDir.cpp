@@ -55,10 +55,18 @@ std::string framed(std::string_view bytes) {
     std::string out = "\n+----\n|";
     for (const char c : bytes) {
         switch (c) {
-        case '\r': out += "<CR>"; break;
-        case '\n': out += "<LF>\n|"; break;
-        case '\t': out += "<TAB>"; break;
-        case '\x1a': out += "<^Z>"; break;
+        case '\r':
+            out += "<CR>";
+            break;
+        case '\n':
+            out += "<LF>\n|";
+            break;
+        case '\t':
+            out += "<TAB>";
+            break;
+        case '\x1a':
+            out += "<^Z>";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 32) {
                 char hex[8];

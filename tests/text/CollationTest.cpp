@@ -5,7 +5,9 @@
 namespace fr {
 namespace {
 
-int sign(int x) { return (x > 0) - (x < 0); }
+int sign(int x) {
+    return (x > 0) - (x < 0);
+}
 
 TEST(Collation, EqualityPadsWithSpacesAndRespectsCase) {
     EXPECT_TRUE(textEqual("abc", "abc   "));
@@ -23,9 +25,7 @@ TEST(Collation, DefaultOrderIsByCode) {
     const Case cases[] = {
         {"C.TXT", "b.txt", -1}, // upper case before lower case
         {"AB", "AB.TXT", -1},   // the padding space sorts before the point
-        {"abc", "abc  ", 0},
-        {"b", "a", 1},
-        {"\xC6", "A", 1}, // bytes above 7Fh sort after ASCII
+        {"abc", "abc  ", 0},    {"b", "a", 1}, {"\xC6", "A", 1}, // bytes above 7Fh sort after ASCII
     };
     for (const Case& c : cases)
         EXPECT_EQ(sign(compareText(c.a, c.b, order)), c.expected) << c.a << " / " << c.b;

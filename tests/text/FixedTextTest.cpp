@@ -12,8 +12,8 @@ TEST(FixedText, AssignmentCutsAndPads) {
         std::size_t clippedLength;
     };
     const Case cases[] = {
-        {"", "     ", 0},        {"ab", "ab   ", 2},       {"abcde", "abcde", 5},
-        {"abcdefg", "abcde", 5}, {" a  ", " a   ", 2},    {"a\tb", "a\tb  ", 3},
+        {"", "     ", 0},        {"ab", "ab   ", 2},   {"abcde", "abcde", 5},
+        {"abcdefg", "abcde", 5}, {" a  ", " a   ", 2}, {"a\tb", "a\tb  ", 3},
     };
     for (const Case& c : cases) {
         FixedText<5> text(c.input);
