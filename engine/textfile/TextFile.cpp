@@ -64,6 +64,8 @@ struct TextFile::OpenFile {
     bool rewriteFromEmpty = false;
     bool writeFailed = false;
     std::unique_ptr<CommitStrategy> rewrite;
+
+    void forgetLineFlags() { cutByTabs = tooLong = followsEndMark = false; }
 };
 
 TextFile::TextFile(ErrorState& error, const std::string& fileName)
@@ -238,9 +240,7 @@ void TextFile::NEXT() {
     if (!openOrPost())
         return;
     OpenFile& file = *file_;
-    file.cutByTabs = false;
-    file.tooLong = false;
-    file.followsEndMark = false;
+    file.forgetLineFlags();
     const std::int64_t start = file.nextOffset;
     if (!file.positioned || start >= file.size) {
         readFailed(notAvailable);
@@ -333,9 +333,7 @@ void TextFile::skipPeekedLine() {
     if (!openOrPost())
         return;
     OpenFile& file = *file_;
-    file.cutByTabs = false;
-    file.tooLong = false;
-    file.followsEndMark = false;
+    file.forgetLineFlags();
     file.lineBytes = file.peekedBytes;
     file.nextOffset += file.peekedBytes;
     file.hasLine = true;

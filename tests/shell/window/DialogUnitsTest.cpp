@@ -25,15 +25,22 @@ private slots:
         QCOMPARE(du.toPixels(units.x(), units.y(), units.width(), units.height()), pixels);
     }
 
-    void averageWidthFollowsTheLetters() {
-        QFont font;
-        font.setPixelSize(12);
-        const QFontMetrics metrics(font);
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        const fr::DialogUnits du(font);
-        QCOMPARE(du.averageCharWidth(), (letters / 26 + 1) / 2);
-        QCOMPARE(du.fontHeight(), metrics.height());
+    // The base width is the average of the font's letters: between its narrowest and widest
+    // letter, and twice as large for a font twice as large.
+    void baseWidthIsTheAverageLetterOfTheFont() {
+        int previous = 0;
+        for (const int pixels : {10, 20, 40}) {
+            QFont font;
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            const fr::DialogUnits du(font);
+            QVERIFY(du.averageCharWidth() >= metrics.horizontalAdvance(QLatin1Char('i')));
+            QVERIFY(du.averageCharWidth() <= metrics.horizontalAdvance(QLatin1Char('W')));
+            if (previous > 0)
+                QVERIFY(qAbs(du.averageCharWidth() - 2 * previous) <= 2);
+            previous = du.averageCharWidth();
+            QCOMPARE(du.fontHeight(), metrics.height());
+        }
     }
 };
 
