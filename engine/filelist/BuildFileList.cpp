@@ -1,10 +1,8 @@
 #include "engine/filelist/BuildFileList.h"
 
-#include "engine/filelist/FileTimeCodes.h"
 #include "engine/filelist/Wildcard.h"
 
 #include <algorithm>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -14,8 +12,6 @@
 
 namespace fr {
 namespace {
-
-constexpr std::uint8_t readOnlyAttribute = 0x01;
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -33,18 +29,7 @@ SplitMask splitMask(std::string_view mask) {
     return {std::string(mask.substr(0, slash + 1)), std::string(mask.substr(slash + 1))};
 }
 
-void fillTimes(FileListRecord& record, const struct stat& st) {
-    struct tm local {};
-    if (!localtime_r(&st.st_mtime, &local)) {
-        record.DATE = -1;
-        record.TIME = 0;
-        return;
-    }
-    record.DATE = dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    record.TIME = timeValue(local.tm_hour, local.tm_min, local.tm_sec);
-}
-
-/// Fills MFQ for `name` when it is a regular file or a link to one.
+/// Takes `name` into MFQ when it is a regular file or a link to one, looking at its status.
 bool describeEntry(int dirFd, const char* name, FileListRecord& record) {
     struct stat st {};
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -55,9 +40,6 @@ bool describeEntry(int dirFd, const char* name, FileListRecord& record) {
     if (!S_ISREG(st.st_mode))
         return false;
     record.NAME = name;
-    fillTimes(record, st);
-    record.SIZE = static_cast<std::int32_t>(static_cast<std::uint32_t>(st.st_size));
-    record.ATTRIB = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? readOnlyAttribute : 0;
     return true;
 }
 
@@ -69,32 +51,48 @@ bool isListable(const char* name, unsigned char type, const WildcardPattern& pat
     return name[0] != '.' && mayBeRegular(type) && pattern.match(name);
 }
 
-std::vector<std::string> matchingNames(DIR* dir, const WildcardPattern& pattern) {
-    std::vector<std::string> names;
+struct MatchingName {
+    std::string name;
+    unsigned char type;
+};
+
+std::vector<MatchingName> matchingNames(DIR* dir, const WildcardPattern& pattern) {
+    std::vector<MatchingName> names;
     while (const dirent* entry = readdir(dir))
         if (isListable(entry->d_name, entry->d_type, pattern))
-            names.emplace_back(entry->d_name);
+            names.push_back({entry->d_name, entry->d_type});
     return names;
 }
 
-/// Describes each name, in a few threads for a large directory: the stat calls are most of
-/// the listing's time. Names that are not regular files stay undescribed (empty NAME).
-std::vector<FileListRecord> describeAll(int dirFd, const std::vector<std::string>& names,
+/// The records of the names: a name that the directory says is a regular file is taken as
+/// it stands; links and names of unknown kind are looked at, in a few threads when there
+/// are many, as their status calls are then most of the listing's time. Names that are not
+/// regular files stay undescribed (empty NAME).
+std::vector<FileListRecord> describeAll(int dirFd, const std::vector<MatchingName>& names,
                                         const FileListRecord& blank) {
     std::vector<FileListRecord> records(names.size(), blank);
+    std::vector<std::size_t> toLookAt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].type == DT_REG)
+            records[i].NAME = names[i].name;
+        else
+            toLookAt.push_back(i);
+    }
     auto describeRange = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            if (!describeEntry(dirFd, names[i].c_str(), records[i]))
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::size_t i = toLookAt[k];
+            if (!describeEntry(dirFd, names[i].name.c_str(), records[i]))
                 records[i].NAME.clear();
+        }
     };
     constexpr std::size_t namesPerThread = 4096;
     const std::size_t threads = std::clamp<std::size_t>(
-        names.size() / namesPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+        toLookAt.size() / namesPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> helpers;
-    const std::size_t share = (names.size() + threads - 1) / threads;
+    const std::size_t share = (toLookAt.size() + threads - 1) / threads;
     for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(describeRange, t * share, std::min(names.size(), (t + 1) * share));
-    describeRange(0, std::min(names.size(), share));
+        helpers.emplace_back(describeRange, t * share, std::min(toLookAt.size(), (t + 1) * share));
+    describeRange(0, std::min(toLookAt.size(), share));
     for (std::thread& helper : helpers)
         helper.join();
     return records;

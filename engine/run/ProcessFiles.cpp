@@ -1,5 +1,6 @@
 #include "engine/run/ProcessFiles.h"
 
+#include "engine/filelist/EntryStatus.h"
 #include "engine/run/RewriteFile.h"
 #include "engine/run/RunMessages.h"
 #include "engine/run/ScanFile.h"
@@ -65,6 +66,7 @@ void processFile(ProgramState& state, TextFile& file, WindowOps& window) {
         file.CLOSE();
         return;
     }
+    describeStatus(state.FileList.MFQ, file.openedStatus());
     ScanFile(state, file, window);
     RewriteOutcome rewrite = RewriteOutcome::NothingToWrite;
     if (state.FileMatched) {

@@ -107,6 +107,10 @@ bool TextFile::isOpen() const {
     return file_ != nullptr;
 }
 
+const struct stat& TextFile::openedStatus() const {
+    return file_->opened;
+}
+
 bool TextFile::lineCutByTabs() const {
     return file_ && file_->cutByTabs;
 }

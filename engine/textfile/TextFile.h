@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace fr {
 
@@ -87,6 +88,8 @@ public:
     void releaseDirectories();
 
     bool isOpen() const;
+    /// The status OPEN took of the open file.
+    const struct stat& openedStatus() const;
     /// The last successful NEXT cut its line because tabs carried it past position 256: bytes
     /// of the line were dropped though the line takes no more than 256 bytes in the file.
     bool lineCutByTabs() const;

@@ -1,5 +1,6 @@
 #include "engine/filelist/BuildFileList.h"
 
+#include "engine/filelist/EntryStatus.h"
 #include "tests/support/TempDir.h"
 
 #include <ctime>
@@ -25,6 +26,15 @@ protected:
             names.push_back(state.FileList.MFQ.path());
         }
         return names;
+    }
+
+    // Entry n as the run sees it once the file is open: described from the file's status.
+    const FileListRecord& described(std::int32_t n) {
+        state.FileList.fetch(n, state.Error);
+        struct stat status {};
+        EXPECT_EQ(stat(state.FileList.MFQ.path().c_str(), &status), 0);
+        describeStatus(state.FileList.MFQ, status);
+        return state.FileList.MFQ;
     }
 
     using Names = std::vector<std::string>;
@@ -65,10 +75,8 @@ TEST_F(BuildFileListTest, ListsOnlyRegularFilesAndLinksToThem) {
 
     EXPECT_EQ(list("*.txt"), (Names{"link.txt", "plain.txt", "ro.txt"}));
     EXPECT_EQ(list("*"), (Names{"link.txt", "plain.txt", "ro.txt"})); // never "." or ".."
-    state.FileList.fetch(3, state.Error);
-    EXPECT_EQ(state.FileList.MFQ.ATTRIB, 0x01);
-    state.FileList.fetch(2, state.Error);
-    EXPECT_EQ(state.FileList.MFQ.ATTRIB, 0x00);
+    EXPECT_EQ(described(3).ATTRIB, 0x01);
+    EXPECT_EQ(described(2).ATTRIB, 0x00);
 }
 
 TEST_F(BuildFileListTest, MarksLinksToRegularFiles) {
@@ -127,12 +135,17 @@ TEST_F(BuildFileListTest, AcceptingAnotherMaskReplacesTheList) {
 }
 
 TEST_F(BuildFileListTest, LargeDirectoryIsListedWholeAndInOrder) {
-    // Enough names for the listing to describe them in several threads.
+    // Enough links for the listing to look at them in several threads; the plain files are
+    // taken as the directory lists them.
+    dir.create(".target", "");
     Names expected;
-    for (int i = 0; i < 9000; ++i) {
+    for (int i = 0; i < 18000; ++i) {
         const std::string name =
-            (i % 3 ? "f" : "F") + std::to_string(i * 7919 % 9000) + (i % 5 ? ".txt" : " x.TXT");
-        dir.create(name, "");
+            (i % 3 ? "f" : "F") + std::to_string(i * 7919 % 18000) + (i % 5 ? ".txt" : " x.TXT");
+        if (i % 2)
+            ASSERT_EQ(symlink(".target", (dir / name).c_str()), 0);
+        else
+            dir.create(name, "");
         expected.push_back(name);
     }
     ASSERT_EQ(mkdir((dir / "folder.txt").c_str(), 0755), 0);
@@ -167,14 +180,11 @@ TEST_F(BuildFileListTest, EncodesLocalTimeAndLowSizeBits) {
         close(fd);
     }
     ASSERT_EQ(list("*.dat"), (Names{"big.dat", "t1.dat", "t2.dat"}));
-    state.FileList.fetch(1, state.Error);
-    EXPECT_EQ(state.FileList.MFQ.SIZE, 1073741824);
-    state.FileList.fetch(2, state.Error);
-    EXPECT_EQ(state.FileList.MFQ.DATE, 72687);
-    EXPECT_EQ(state.FileList.MFQ.TIME, 4952601);
-    EXPECT_EQ(state.FileList.MFQ.SIZE, 5);
-    state.FileList.fetch(3, state.Error);
-    EXPECT_EQ(state.FileList.MFQ.TIME, 0);
+    EXPECT_EQ(described(1).SIZE, 1073741824);
+    EXPECT_EQ(described(2).DATE, 72687);
+    EXPECT_EQ(described(2).TIME, 4952601);
+    EXPECT_EQ(described(2).SIZE, 5);
+    EXPECT_EQ(described(3).TIME, 0);
     unsetenv("TZ");
     tzset();
 }

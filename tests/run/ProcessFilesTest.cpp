@@ -71,6 +71,10 @@ EnableControls 18 19
     EXPECT_EQ(state.MatchesFound, 3);
     EXPECT_EQ(state.FilesFound, 1);
     EXPECT_EQ(state.ReplaceText.clipped(), "baz");
+    // The listing leaves the status fields to the run, which fills them as it opens a file.
+    EXPECT_EQ(state.FileList.MFQ.NAME, "b.txt");
+    EXPECT_EQ(state.FileList.MFQ.SIZE, 14);
+    EXPECT_GT(state.FileList.MFQ.DATE, 0);
 }
 
 TEST_F(ProcessFilesTest, RedisplaysShowEachStep) {
