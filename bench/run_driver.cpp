@@ -3,6 +3,9 @@
 //   fr_bench_run DIR MASK SEARCH REPLACE [i]   list, then run ("" as REPLACE: search only;
 //                                              "i": ignore case)
 //   fr_bench_run --list DIR MASK              only list; prints the number of entries
+//
+// FR_BENCH_COMMIT_WORKERS=N commits in N background threads as the program does (8 unless
+// set); 0 commits each file in CLOSE, for comparison.
 #include "engine/filelist/BuildFileList.h"
 #include "engine/run/NullWindow.h"
 #include "engine/run/ProcessFiles.h"
@@ -12,6 +15,7 @@
 #include "engine/textfile/TextFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <unistd.h>
 
@@ -56,6 +60,11 @@ int main(int argc, char** argv) {
     // As the program does at start.
     fr::recoverStateFolder(fr::systemCalls());
     fr::TextFile file(state.Error, state.TextFileName);
+    const char* workers = std::getenv("FR_BENCH_COMMIT_WORKERS");
+    const long workerCount = workers ? std::strtol(workers, nullptr, 10) : -1;
+    if (workerCount != 0)
+        file.commitInBackground(workerCount > 0 ? static_cast<std::size_t>(workerCount)
+                                                : fr::TextFile::defaultCommitWorkers);
     fr::ProcessFiles(state, file, window);
     std::printf("%d matches in %d files\n", state.MatchesFound, state.FilesFound);
     return 0;

@@ -62,6 +62,7 @@ double timedRun(fr::ProgramState& state, Options& options, fr::WindowOps& window
     state.ReplaceText = options.replace;
     state.IgnoreCase = options.ignoreCase;
     fr::TextFile file(state.Error, state.TextFileName);
+    file.commitInBackground();
     const auto start = std::chrono::steady_clock::now();
     fr::ProcessFiles(state, file, window);
     const std::chrono::duration<double, std::milli> elapsed =

@@ -6,6 +6,7 @@
 #include "engine/run/ScanFile.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 
 namespace fr {
@@ -52,7 +53,27 @@ void showFileError(ProgramState& state, WindowOps& window, std::string_view acti
                        stopIcon);
 }
 
-void processFile(ProgramState& state, TextFile& file, WindowOps& window) {
+// The files whose commits finish in the background, in the order they were handed over.
+using Committing = std::deque<std::int32_t>;
+
+// Reports the failed commits among those that finished, in file order; with `wait`, waits
+// until every commit has finished.
+void reportCommits(ProgramState& state, TextFile& file, WindowOps& window, Committing& committing,
+                   bool wait) {
+    std::int32_t code = 0;
+    while (!committing.empty() && file.takeCommitResult(code, wait)) {
+        const std::int32_t fileNo = committing.front();
+        committing.pop_front();
+        if (code == 0)
+            continue;
+        state.FileList.fetch(fileNo, state.Error);
+        state.Error.post(code);
+        showFileError(state, window, "writing");
+    }
+}
+
+void processFile(ProgramState& state, TextFile& file, WindowOps& window, Committing& committing) {
+    reportCommits(state, file, window, committing, false);
     state.FileList.fetch(state.FileNo, state.Error);
     state.LineNo = 0;
     // The entry's own directory, so that a mask with a directory part opens the listed file.
@@ -75,8 +96,10 @@ void processFile(ProgramState& state, TextFile& file, WindowOps& window) {
         rewrite = RewriteFile(state, file, window);
     }
     file.CLOSE();
+    if (file.lastCloseHandedOver())
+        committing.push_back(state.FileNo);
     // Closing commits the written lines, so its failure is one of writing.
-    if (rewrite == RewriteOutcome::Written && state.Error.ErrorCode != 0)
+    else if (rewrite == RewriteOutcome::Written && state.Error.ErrorCode != 0)
         showFileError(state, window, "writing");
 }
 
@@ -84,8 +107,11 @@ void processFile(ProgramState& state, TextFile& file, WindowOps& window) {
 
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
+    Committing committing;
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo)
-        processFile(state, file, window);
+        processFile(state, file, window, committing);
+    // The run ends once every file is durable and every failure shown.
+    reportCommits(state, file, window, committing, true);
     file.releaseDirectories();
     endRun(state, window);
 }

@@ -9,7 +9,9 @@ namespace fr {
 /// The run: opens every entry of FileList in turn through `file` (which reads its name from
 /// TextFileName), scans it, counts it when something matched, rewrites it unless the run is
 /// search-only (ReplaceText empty), and closes it. Failures are shown as messages and the
-/// run goes on. MatchesFound and FilesFound are added to, not reset.
+/// run goes on. A commit that `file` finishes in the background is reported when the run
+/// takes its next step, in file order; the run returns once every commit has finished.
+/// MatchesFound and FilesFound are added to, not reset.
 /// Precondition: FileCount is not 0 and SearchText is not empty.
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -8,7 +9,7 @@
 namespace fr {
 
 class SystemCalls;
-struct Directory;
+class Directory;
 
 /// The file being rewritten: open, locked, and found in its directory.
 struct RewriteTarget {
@@ -16,7 +17,7 @@ struct RewriteTarget {
     /// Its status when it was opened; a rewrite is dropped when the file changes after it.
     struct stat opened {};
     /// The directory that holds its entry; nullptr when it could not be found.
-    const Directory* directory = nullptr;
+    std::shared_ptr<const Directory> directory;
     /// Its name in that directory.
     std::string entryName;
     /// The name the run opened it by.

@@ -11,43 +11,41 @@ DirectoryCache::~DirectoryCache() {
 }
 
 void DirectoryCache::release() {
-    if (directory_.fd >= 0)
-        system_.close(directory_.fd);
-    directory_ = Directory{};
+    directory_.reset();
     listed_ = false;
     leftovers_.clear();
 }
 
 bool DirectoryCache::holds(const std::string& name, dev_t device, ino_t inode) const {
     struct stat entry {};
-    return system_.lstatat(directory_.fd, name.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+    return system_.lstatat(directory_->fd, name.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) &&
            entry.st_dev == device && entry.st_ino == inode;
 }
 
-const Directory* DirectoryCache::open(const std::string& path, const std::string& name,
-                                      dev_t device, ino_t inode) {
-    if (directory_.fd >= 0 && directory_.path == path && holds(name, device, inode))
-        return &directory_;
+std::shared_ptr<const Directory>
+DirectoryCache::open(const std::string& path, const std::string& name, dev_t device, ino_t inode) {
+    if (directory_ && directory_->path == path && holds(name, device, inode))
+        return directory_;
     release();
-    directory_.fd = system_.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (directory_.fd < 0)
+    const int fd = system_.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
         return nullptr;
-    directory_.path = path;
-    directory_.statusKnown = system_.fstat(directory_.fd, &directory_.status) == 0;
+    directory_ = std::make_shared<Directory>(system_, fd, path);
+    directory_->statusKnown = system_.fstat(fd, &directory_->status) == 0;
     if (!holds(name, device, inode)) {
         release();
         return nullptr;
     }
-    return &directory_;
+    return directory_;
 }
 
 std::vector<std::string> DirectoryCache::leftoversOf(std::string_view name) {
-    if (directory_.fd < 0)
+    if (!directory_)
         return {};
     if (!listed_) {
         listed_ = true;
         std::vector<std::string> names;
-        if (system_.listDirectory(directory_.fd, names) == 0)
+        if (system_.listDirectory(directory_->fd, names) == 0)
             for (std::string& entry : names)
                 if (entry.starts_with('.'))
                     leftovers_.push_back(std::move(entry));

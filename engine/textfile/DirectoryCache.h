@@ -1,21 +1,13 @@
 #pragma once
 
+#include "engine/textfile/Directory.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 namespace fr {
-
-class SystemCalls;
-
-/// A directory held open while a run works in it.
-struct Directory {
-    int fd = -1;
-    std::string path;
-    struct stat status {};
-    bool statusKnown = false;
-};
 
 /// Keeps the directory of the files a run opens, so that files of one directory share one
 /// descriptor and one listing of the names fr leaves beside them (journals, temporary
@@ -29,20 +21,20 @@ public:
 
     /// The directory `path` when it is the one kept and still holds the entry `name` of the
     /// file (`device`, `inode`); else it is opened anew. nullptr when it cannot be opened.
-    const Directory* open(const std::string& path, const std::string& name, dev_t device,
-                          ino_t inode);
+    std::shared_ptr<const Directory> open(const std::string& path, const std::string& name,
+                                          dev_t device, ino_t inode);
     /// The names in the kept directory that fr may have left for the entry `name`: those
     /// that begin with "." + name + ".fr-". The directory is listed once while it is kept;
     /// a listing that fails gives none.
     std::vector<std::string> leftoversOf(std::string_view name);
-    /// Closes the kept directory.
+    /// Lets go of the kept directory; it closes once no commit holds it.
     void release();
 
 private:
     bool holds(const std::string& name, dev_t device, ino_t inode) const;
 
     SystemCalls& system_;
-    Directory directory_;
+    std::shared_ptr<Directory> directory_;
     bool listed_ = false;
     std::vector<std::string> leftovers_; ///< the names of the listing that begin with "."
 };

@@ -1,7 +1,7 @@
 #include "engine/textfile/JournalCommit.h"
 
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/DirectoryCache.h"
+#include "engine/textfile/Directory.h"
 #include "engine/textfile/FileTransfer.h"
 #include "engine/textfile/Journal.h"
 #include "engine/textfile/StateFolder.h"

@@ -1,7 +1,7 @@
 #include "engine/textfile/TemporaryFileCommit.h"
 
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/DirectoryCache.h"
+#include "engine/textfile/Directory.h"
 #include "engine/textfile/FileTransfer.h"
 #include "engine/textfile/Leftovers.h"
 #include "engine/textfile/SystemCalls.h"
@@ -206,7 +206,7 @@ std::int32_t TemporaryFileCommit::commit() {
     }
     system_.close(tempFd_);
     tempFd_ = -1;
-    return system_.fsync(dirFd_) == 0 ? 0 : errorcode::fileSystemError;
+    return target_.directory->syncRenames();
 }
 
 } // namespace fr

@@ -1,6 +1,7 @@
 #include "engine/textfile/TextFile.h"
 
 #include "engine/state/ErrorCodes.h"
+#include "engine/textfile/CommitPipeline.h"
 #include "engine/textfile/CommitStrategy.h"
 #include "engine/textfile/Journal.h"
 #include "engine/textfile/JournalCommit.h"
@@ -59,9 +60,11 @@ struct TextFile::OpenFile {
     std::int64_t lineBytes = 0;
     std::int64_t peekedBytes = 0;
     std::int64_t tailOffset = -1;
-    const Directory* directory = nullptr;
+    std::shared_ptr<const Directory> directory;
     std::string entryName;
     bool rewriteFromEmpty = false;
+    bool rewrittenInPlace = false;
+    bool reachedThroughLink = false;
     bool writeFailed = false;
     std::unique_ptr<CommitStrategy> rewrite;
 
@@ -87,6 +90,14 @@ TextFile::~TextFile() {
         system_.close(file_->fd);
     }
     releaseDirectories();
+}
+
+void TextFile::commitInBackground(std::size_t workers) {
+    background_ = std::make_unique<CommitPipeline>(system_, workers, 2 * workers);
+}
+
+bool TextFile::takeCommitResult(std::int32_t& code, bool wait) {
+    return background_ && background_->takeResult(code, wait);
 }
 
 void TextFile::releaseDirectories() {
@@ -197,6 +208,10 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
         error_.post(invalidName);
         return;
     }
+    // A link may lead to a file whose commit is still running: it is opened once that
+    // commit is done, as the file it left.
+    if (listed == ListedAs::Link && background_)
+        background_->waitForAll();
     int fd = -1;
     const int flags = accessFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (const std::int32_t code = openListedName(system_, name, flags, listed, fd)) {
@@ -208,6 +223,7 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     file->name = name;
     file->writeAccess = (mode & 0x03) != 0 && (mode & 0x03) != 3;
     file->exclusive = (mode & 0x30) != 0;
+    file->reachedThroughLink = listed == ListedAs::Link;
     std::int32_t code = admit(*file, mode);
     if (code == 0) {
         locateEntry(*file);
@@ -360,8 +376,10 @@ std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
     // A rename would part a file from its other hard links.
     if (file.opened.st_nlink <= 1)
         file.rewrite = TemporaryFileCommit::create(system_, target);
-    if (!file.rewrite)
+    if (!file.rewrite) {
         file.rewrite = std::make_unique<JournalCommit>(system_, target);
+        file.rewrittenInPlace = true;
+    }
     const std::int32_t code = keptBytes > 0 ? file.rewrite->appendFormer(0, keptBytes) : 0;
     if (code != 0)
         file.rewrite.reset();
@@ -417,7 +435,14 @@ void TextFile::ADD() {
     error_.clear();
 }
 
+// A commit in place holds the new content in memory, and one through a link may share its
+// file with a later entry: both finish here.
+bool TextFile::mayHandOver(const OpenFile& file) const {
+    return background_ && file.rewrite && !file.rewrittenInPlace && !file.reachedThroughLink;
+}
+
 void TextFile::CLOSE() {
+    lastCloseHandedOver_ = false;
     if (!openOrPost())
         return;
     OpenFile& file = *file_;
@@ -427,10 +452,15 @@ void TextFile::CLOSE() {
     else if (file.rewrite && file.rewriteFromEmpty && file.tailOffset >= 0)
         code = file.rewrite->appendFormer(file.tailOffset, file.opened.st_size) == 0 ? 0
                                                                                      : accessDenied;
-    if (code == 0 && file.rewrite)
-        code = file.rewrite->commit();
-    file.rewrite.reset();
-    system_.close(file.fd);
+    if (code == 0 && mayHandOver(file)) {
+        background_->handOver(std::move(file.rewrite), file.fd);
+        lastCloseHandedOver_ = true;
+    } else {
+        if (code == 0 && file.rewrite)
+            code = file.rewrite->commit();
+        file.rewrite.reset();
+        system_.close(file.fd);
+    }
     file_.reset();
     window_->clear();
     if (code != 0)

@@ -14,6 +14,7 @@
 
 namespace fr {
 
+class CommitPipeline;
 class CommitStrategy;
 class ReadWindow;
 class SystemCalls;
@@ -83,6 +84,19 @@ public:
     /// place but could not be made durable.
     void CLOSE();
 
+    /// From now on CLOSE hands a commit over to `workers` background threads once the new
+    /// content is written, and returns at once; takeCommitResult gives each result later.
+    /// Files reached through a symbolic link, and files rewritten in place, are still
+    /// committed by CLOSE itself.
+    void commitInBackground(std::size_t workers = defaultCommitWorkers);
+    static constexpr std::size_t defaultCommitWorkers = 8;
+    /// The last CLOSE handed its commit over.
+    bool lastCloseHandedOver() const { return lastCloseHandedOver_; }
+    /// The result of the oldest handed-over commit whose result was not taken: 0, or the
+    /// code CLOSE would have posted. False when there is none, or when it is still running
+    /// and `wait` is false.
+    bool takeCommitResult(std::int32_t& code, bool wait);
+
     /// Lets go of the directory kept open while a run works in it; the run calls this when
     /// it ends, so that an idle program holds no folder open.
     void releaseDirectories();
@@ -108,6 +122,8 @@ private:
     std::unique_ptr<ReadWindow> window_;
     std::unique_ptr<OpenFile> file_;
     DirectoryCache directories_;
+    std::unique_ptr<CommitPipeline> background_;
+    bool lastCloseHandedOver_ = false;
     int stateFolder_ = -1;
     bool stateFolderLooked_ = false;
     std::string lineBytes_;
@@ -119,6 +135,7 @@ private:
     bool skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
     std::int32_t admit(OpenFile& file, std::uint8_t mode);
     void locateEntry(OpenFile& file);
+    bool mayHandOver(const OpenFile& file) const;
     std::int32_t recoverJournals(OpenFile& file);
     std::int32_t startRewrite(std::int64_t keptBytes);
 };

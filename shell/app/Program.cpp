@@ -33,6 +33,7 @@ int runProgram(char* programPath) {
     // Files that a crash left mid-rewrite get their former content back before anything else.
     recoverStateFolder(systemCalls());
     TextFile file(state.Error, state.TextFileName);
+    file.commitInBackground();
     auto window = std::make_unique<MainWindow>(
         state, charset, [&](WindowOps& ops) { ProcessFiles(state, file, ops); });
     window->setWindowIcon(programIcon());

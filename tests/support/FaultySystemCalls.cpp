@@ -5,6 +5,7 @@
 namespace fr::test {
 
 bool FaultySystemCalls::fails(const char* call) {
+    std::lock_guard lock(mutex_);
     if (beforeEachCall)
         beforeEachCall(++total_);
     const int count = ++counts_[call];

@@ -4,34 +4,47 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace fr::test {
 
 /// The real system calls, except that the chosen occurrence of one call fails with the
-/// chosen errno, and a hook can run before each call (the kill test stops there).
+/// chosen errno, and a hook can run before each call (the kill test stops there). Calls may
+/// come from several threads: they are counted in the order they arrive.
 class FaultySystemCalls : public PosixSystemCalls {
 public:
     /// The `occurrence`th call (from 1) named `call` fails with `error`; each call of this
     /// adds one more fault.
     void failAt(std::string call, int occurrence, int error) {
+        std::lock_guard lock(mutex_);
         faults_.push_back({std::move(call), occurrence, error, false});
     }
     /// Every call named `call` after the next `spared` ones fails with `error`, until
     /// clearFaults.
     void failFromNow(std::string call, int error, int spared = 0) {
+        std::lock_guard lock(mutex_);
         const auto made = counts_.find(call);
         const int occurrence = (made == counts_.end() ? 0 : made->second) + spared + 1;
         faults_.push_back({std::move(call), occurrence, error, true});
     }
     /// Makes every call as the real one again.
-    void clearFaults() { faults_.clear(); }
+    void clearFaults() {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+    }
     /// Called with the running number of each call, from 1, before it is made.
     std::function<void(int)> beforeEachCall;
     /// How often each call was made.
-    const std::map<std::string, int>& counts() const { return counts_; }
-    bool failed() const { return failed_; }
+    std::map<std::string, int> counts() const {
+        std::lock_guard lock(mutex_);
+        return counts_;
+    }
+    bool failed() const {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
 
     int open(const char* path, int flags, mode_t mode) override;
     int openat(int dirFd, const char* path, int flags, mode_t mode) override;
@@ -67,6 +80,7 @@ private:
         int error = 0;
         bool onward = false; ///< the later calls fail too
     };
+    mutable std::mutex mutex_;
     std::vector<Fault> faults_;
     int total_ = 0;
     bool failed_ = false;

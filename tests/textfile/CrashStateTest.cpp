@@ -1,5 +1,7 @@
+#include "engine/run/NullWindow.h"
 #include "engine/textfile/StateFolder.h"
 #include "engine/textfile/SystemCalls.h"
+#include "tests/support/ReplaceRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/textfile/CrashStates.h"
 #include "tests/textfile/TextFileTestSupport.h"
@@ -182,6 +184,55 @@ INSTANTIATE_TEST_SUITE_P(
                     CrashCase{"HardLinkedJournalBeside", Layout::HardLinkedOnly, 12000},
                     CrashCase{"SmallJournal", Layout::HardLinked, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Several files committed in the background at once, one of them failing: a crash at any
+// moment leaves each file with its former or its new content, and the run's next start
+// finds nothing to play back.
+TEST(CrashStateOfBackgroundCommits, LeavesEachFileFormerOrNew) {
+    constexpr int files = 5;
+    const Contents c = contentsOf(300);
+    Scene scene(Layout::Plain, c.former);
+    for (int n = 1; n < files; ++n)
+        scene.dir.create("f" + std::to_string(n) + ".txt", c.former);
+    const DiskState initial = DiskState::read(scene.folders);
+    RecordingSystemCalls recorder;
+    recorder.failAt("renameat", 3, EIO);
+    {
+        CurrentDirectory cwd(scene.dir.path());
+        StartupConfig config;
+        ProgramState state(config);
+        NullWindow window;
+        runReplace(state, recorder, window, "of a file", "X", 3);
+    }
+    const std::string rewritten = [&] {
+        std::string r = c.former;
+        for (std::size_t at = 0; (at = r.find("of a file", at)) != std::string::npos;)
+            r.replace(at, 9, "X");
+        return r;
+    }();
+    int rewrittenFiles = 0;
+    for (int n = 0; n < files; ++n)
+        rewrittenFiles +=
+            scene.dir.readBack(n == 0 ? "f.txt" : "f" + std::to_string(n) + ".txt") == rewritten;
+    ASSERT_EQ(rewrittenFiles, files - 1);
+
+    const std::vector<DiskOperation>& operations = recorder.operations;
+    int states = 0;
+    for (std::size_t point = 0; point <= operations.size(); ++point)
+        for (const DiskState& state : crashStates(initial, operations, point)) {
+            ++states;
+            state.writeTo(scene.folders);
+            for (int n = 0; n < files; ++n) {
+                const std::string name = n == 0 ? "f.txt" : "f" + std::to_string(n) + ".txt";
+                const std::string now = scene.dir.readBack(name);
+                EXPECT_TRUE(now == c.former || now == rewritten)
+                    << name << " after a crash before operation " << point;
+            }
+            EXPECT_FALSE(scene.holdsJournal());
+        }
+    std::cout << "BackgroundCommits: " << operations.size() << " operations, " << states
+              << " crash states\n";
+}
 
 } // namespace
 } // namespace fr::test

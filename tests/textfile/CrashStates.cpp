@@ -23,7 +23,13 @@ std::string RecordingSystemCalls::entryPath(int dirFd, const char* name) const {
     if (name[0] == '/')
         return name;
     const auto folder = folders_.find(dirFd);
-    return (folder == folders_.end() ? fs::current_path().string() : folder->second) + "/" + name;
+    const fs::path path =
+        fs::path(folder == folders_.end() ? fs::current_path().string() : folder->second) / name;
+    // As a folder's listing names its entries: "dir/./f.txt" is "dir/f.txt".
+    std::string normal = path.lexically_normal().string();
+    if (normal.size() > 1 && normal.ends_with('/'))
+        normal.pop_back();
+    return normal;
 }
 
 void RecordingSystemCalls::opened(int fd, const std::string& path, int flags) {
@@ -34,13 +40,22 @@ void RecordingSystemCalls::opened(int fd, const std::string& path, int flags) {
         folders_[fd] = path;
         return;
     }
-    const FileKey key{status.st_dev, status.st_ino};
+    const FileKey real{status.st_dev, status.st_ino};
+    // A new file may get the inode number of one freed meanwhile, which a crash state can
+    // still name: each new file is known by a number of its own.
+    if ((flags & O_CREAT) && (flags & O_EXCL)) {
+        ++created_;
+        current_[real] = {real.first, real.second + (static_cast<ino_t>(created_) << 40)};
+    }
+    const auto renamed = current_.find(real);
+    const FileKey key = renamed == current_.end() ? real : renamed->second;
     files_[fd] = key;
     if ((flags & O_CREAT) && (flags & O_EXCL))
         operations.push_back({DiskOperation::Kind::Create, path, "", key, 0, ""});
 }
 
 int RecordingSystemCalls::open(const char* path, int flags, mode_t mode) {
+    std::lock_guard lock(mutex_);
     const int fd = FaultySystemCalls::open(path, flags, mode);
     if (fd >= 0)
         opened(fd, entryPath(AT_FDCWD, path), flags);
@@ -48,6 +63,7 @@ int RecordingSystemCalls::open(const char* path, int flags, mode_t mode) {
 }
 
 int RecordingSystemCalls::openat(int dirFd, const char* path, int flags, mode_t mode) {
+    std::lock_guard lock(mutex_);
     const int fd = FaultySystemCalls::openat(dirFd, path, flags, mode);
     if (fd >= 0)
         opened(fd, entryPath(dirFd, path), flags);
@@ -55,12 +71,14 @@ int RecordingSystemCalls::openat(int dirFd, const char* path, int flags, mode_t 
 }
 
 int RecordingSystemCalls::close(int fd) {
+    std::lock_guard lock(mutex_);
     folders_.erase(fd);
     files_.erase(fd);
     return FaultySystemCalls::close(fd);
 }
 
 ssize_t RecordingSystemCalls::pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
+    std::lock_guard lock(mutex_);
     const ssize_t written = FaultySystemCalls::pwrite(fd, buffer, count, offset);
     if (written > 0)
         operations.push_back(
@@ -70,6 +88,7 @@ ssize_t RecordingSystemCalls::pwrite(int fd, const void* buffer, std::size_t cou
 }
 
 int RecordingSystemCalls::fsync(int fd) {
+    std::lock_guard lock(mutex_);
     const int result = FaultySystemCalls::fsync(fd);
     if (result == 0 && folders_.contains(fd))
         operations.push_back({DiskOperation::Kind::SyncFolder, folders_.at(fd), "", {}, 0, ""});
@@ -79,6 +98,7 @@ int RecordingSystemCalls::fsync(int fd) {
 }
 
 int RecordingSystemCalls::ftruncate(int fd, off_t length) {
+    std::lock_guard lock(mutex_);
     const int result = FaultySystemCalls::ftruncate(fd, length);
     if (result == 0)
         operations.push_back({DiskOperation::Kind::Truncate, "", "", files_.at(fd), length, ""});
@@ -86,6 +106,7 @@ int RecordingSystemCalls::ftruncate(int fd, off_t length) {
 }
 
 int RecordingSystemCalls::renameat(int fromDirFd, const char* from, int toDirFd, const char* to) {
+    std::lock_guard lock(mutex_);
     const int result = FaultySystemCalls::renameat(fromDirFd, from, toDirFd, to);
     if (result == 0)
         operations.push_back({DiskOperation::Kind::Rename,
@@ -98,6 +119,7 @@ int RecordingSystemCalls::renameat(int fromDirFd, const char* from, int toDirFd,
 }
 
 int RecordingSystemCalls::unlinkat(int dirFd, const char* path, int flags) {
+    std::lock_guard lock(mutex_);
     const int result = FaultySystemCalls::unlinkat(dirFd, path, flags);
     if (result == 0)
         operations.push_back({DiskOperation::Kind::Unlink, entryPath(dirFd, path), "", {}, 0, ""});

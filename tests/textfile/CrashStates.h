@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -32,7 +33,8 @@ struct DiskOperation {
 };
 
 /// The system calls, made for real (faults injected as FaultySystemCalls does) and recorded
-/// with what each did on disk, so that the state a crash would leave can be rebuilt.
+/// with what each did on disk, so that the state a crash would leave can be rebuilt. Calls
+/// from several threads are made one at a time, so that the record is their real order.
 class RecordingSystemCalls : public FaultySystemCalls {
 public:
     std::vector<DiskOperation> operations;
@@ -50,8 +52,11 @@ private:
     void opened(int fd, const std::string& path, int flags);
     std::string entryPath(int dirFd, const char* name) const;
 
+    std::recursive_mutex mutex_;
     std::map<int, std::string> folders_; ///< open folders by descriptor
     std::map<int, FileKey> files_;       ///< open files by descriptor
+    std::map<FileKey, FileKey> current_; ///< the key of the file made last at an inode
+    std::uint64_t created_ = 0;
 };
 
 /// The regular files of some folders: which entry names which file, and each file's bytes.

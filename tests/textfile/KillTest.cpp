@@ -1,9 +1,12 @@
+#include "engine/run/NullWindow.h"
 #include "tests/support/FaultySystemCalls.h"
+#include "tests/support/ReplaceRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/textfile/TextFileTestSupport.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
@@ -53,10 +56,9 @@ std::string layoutName(const testing::TestParamInfo<Layout>& info) {
     return nameOf(info.param);
 }
 
-// Rewrites the file in a child; `killBeforeCall` > 0 makes the child kill itself just
-// before that system call. Returns the child's process id.
-pid_t startRewrite(const fs::path& file, const std::vector<std::string>& records,
-                   int killBeforeCall) {
+// Runs `work` in a child; `killBeforeCall` > 0 makes the child kill itself just before that
+// system call. Returns the child's process id.
+pid_t startKillable(int killBeforeCall, const std::function<bool(SystemCalls&)>& work) {
     const pid_t child = fork();
     if (child != 0)
         return child;
@@ -65,8 +67,15 @@ pid_t startRewrite(const fs::path& file, const std::vector<std::string>& records
         if (call == killBeforeCall)
             raise(SIGKILL);
     };
-    FileUnderTest f(file.string(), system);
-    _exit(f.readAndRewrite(records) == 0 ? 0 : 1);
+    _exit(work(system) ? 0 : 1);
+}
+
+pid_t startRewrite(const fs::path& file, const std::vector<std::string>& records,
+                   int killBeforeCall) {
+    return startKillable(killBeforeCall, [&](SystemCalls& system) {
+        FileUnderTest f(file.string(), system);
+        return f.readAndRewrite(records) == 0;
+    });
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
@@ -192,6 +201,72 @@ TEST_P(TextFileKill, AtRandomMomentsLeavesOldOrNewContent) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         expectRecoveredAfterKill("random kill " + std::to_string(kill));
+    }
+}
+
+// A run over several files whose commits finish in the background, killed before every
+// third of its system calls in turn.
+class BackgroundCommitKill : public testing::Test {
+protected:
+    static constexpr int files = 6;
+    const Contents c = largeFile();
+    TempDir dir;
+    StateFolderAt stateFolder{(dir / "state").string()};
+
+    static std::string nameOf(int n) { return "f" + std::to_string(n) + ".txt"; }
+
+    void SetUp() override {
+        for (int n = 0; n < files; ++n)
+            dir.create("files/" + nameOf(n), c.former);
+    }
+
+    // Rewrites every "line " as "new line "; returns the number of files found.
+    static int run(const fs::path& folder, SystemCalls& system) {
+        CurrentDirectory cwd(folder);
+        StartupConfig config;
+        ProgramState state(config);
+        NullWindow window;
+        runReplace(state, system, window, "line ", "new line ", 3);
+        return state.FilesFound;
+    }
+
+    pid_t startRun(int killBeforeCall) const {
+        return startKillable(killBeforeCall, [this](SystemCalls& system) {
+            return run(dir / "files", system) == files;
+        });
+    }
+};
+
+TEST_F(BackgroundCommitKill, AtEverySystemCallEachFileHoldsOldOrNewContent) {
+    const std::string rewritten = [&] {
+        std::string r;
+        for (std::size_t i = 0; i < c.records.size(); ++i)
+            r += "new line " + std::to_string(i) + " of a file that is rewritten\r\n";
+        return r;
+    }();
+    FaultySystemCalls counter;
+    ASSERT_EQ(run(dir / "files", counter), files);
+    int calls = 0;
+    for (const auto& [name, count] : counter.counts())
+        calls += count;
+    for (int call = 1; call <= calls; call += 3) {
+        for (int n = 0; n < files; ++n)
+            dir.create("files/" + nameOf(n), c.former);
+        const pid_t child = startRun(call);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "call " << call;
+        for (int n = 0; n < files; ++n) {
+            const std::string now = dir.readBack("files/" + nameOf(n));
+            EXPECT_TRUE(now == c.former || now == rewritten)
+                << nameOf(n) << " killed before call " << call << ": neither content";
+        }
+        // Temporaries of commits that were in flight go with the next rewrite of their file.
+        FaultySystemCalls later;
+        run(dir / "files", later);
+        EXPECT_EQ(hiddenNamesIn(dir / "files"), std::vector<std::string>{}) << "call " << call;
+        if (HasFailure())
+            return;
     }
 }
 

@@ -1,0 +1,81 @@
+#include "engine/textfile/CommitPipeline.h"
+
+#include "engine/textfile/SystemCalls.h"
+
+namespace fr {
+
+CommitPipeline::CommitPipeline(SystemCalls& system, std::size_t workers, std::size_t limit)
+    : system_(system), workerCount_(std::max<std::size_t>(workers, 1)),
+      limit_(std::max<std::size_t>(limit, 1)) {}
+
+CommitPipeline::~CommitPipeline() {
+    waitForAll();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+}
+
+void CommitPipeline::handOver(std::unique_ptr<CommitStrategy> rewrite, int fd) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return unfinished_ < limit_; });
+    commits_.push_back({std::move(rewrite), fd});
+    ++unfinished_;
+    // Threads start with the first commit, so that a program that never rewrites has none.
+    if (workers_.size() < workerCount_ && workers_.size() < unfinished_)
+        workers_.emplace_back(&CommitPipeline::work, this);
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void CommitPipeline::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(
+            lock, [this] { return stopping_ || nextToStart_ < firstNumber_ + commits_.size(); });
+        if (nextToStart_ >= firstNumber_ + commits_.size())
+            return;
+        const std::uint64_t number = nextToStart_++;
+        std::unique_ptr<CommitStrategy> rewrite = std::move(at(number).rewrite);
+        const int fd = at(number).fd;
+        lock.unlock();
+        const std::int32_t code = rewrite->commit();
+        rewrite.reset();
+        system_.close(fd);
+        lock.lock();
+        // Older results may have been taken meanwhile, never this one.
+        at(number).finished = true;
+        at(number).code = code;
+        --unfinished_;
+        changed_.notify_all();
+    }
+}
+
+bool CommitPipeline::takeResult(std::int32_t& code, bool wait) {
+    std::unique_lock lock(mutex_);
+    if (commits_.empty())
+        return false;
+    if (wait)
+        changed_.wait(lock, [this] { return commits_.front().finished; });
+    if (!commits_.front().finished)
+        return false;
+    code = commits_.front().code;
+    commits_.pop_front();
+    ++firstNumber_;
+    return true;
+}
+
+void CommitPipeline::waitForAll() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return unfinished_ == 0; });
+}
+
+std::size_t CommitPipeline::untaken() const {
+    std::lock_guard lock(mutex_);
+    return commits_.size();
+}
+
+} // namespace fr

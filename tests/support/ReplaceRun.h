@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/run/WindowOps.h"
+#include "engine/state/ProgramState.h"
+#include "engine/textfile/SystemCalls.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace fr::test {
+
+/// Lists "*.txt" in the current folder and runs the replacement of `search` by `replace`
+/// over it through `system`, the commits in `workers` background threads (0: in CLOSE).
+void runReplace(ProgramState& state, SystemCalls& system, WindowOps& window,
+                std::string_view search, std::string_view replace, std::size_t workers);
+
+} // namespace fr::test
