@@ -4,10 +4,13 @@
 #include "engine/run/RewriteFile.h"
 #include "engine/run/RunMessages.h"
 #include "engine/run/ScanFile.h"
+#include "engine/textfile/ReadAhead.h"
 
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace fr {
 
@@ -103,13 +106,25 @@ void processFile(ProgramState& state, TextFile& file, WindowOps& window, Committ
         showFileError(state, window, "writing");
 }
 
+// The listed files in run order; links are left to be read when the run opens them.
+std::vector<std::string> pathsToReadAhead(const FileList& list) {
+    std::vector<std::string> paths(static_cast<std::size_t>(list.count()));
+    for (std::int32_t n = 1; n <= list.count(); ++n)
+        if (!list.at(n).isLink)
+            paths[static_cast<std::size_t>(n - 1)] = list.at(n).path();
+    return paths;
+}
+
 } // namespace
 
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
+    ReadAhead readAhead(file.system(), pathsToReadAhead(state.FileList));
     Committing committing;
-    for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo)
+    for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo) {
+        readAhead.reached(static_cast<std::size_t>(state.FileNo - 1));
         processFile(state, file, window, committing);
+    }
     // The run ends once every file is durable and every failure shown.
     reportCommits(state, file, window, committing, true);
     file.releaseDirectories();

@@ -41,6 +41,10 @@ public:
     /// Copies entry n into MFQ; posts 30 "Entry Not Found" and leaves MFQ when out of range.
     void fetch(std::int32_t n, ErrorState& error);
     std::int32_t count() const { return static_cast<std::int32_t>(entries_.size()); }
+    /// Entry n, 1 <= n <= count(), without fetching it.
+    const FileListRecord& at(std::int32_t n) const {
+        return entries_[static_cast<std::size_t>(n - 1)];
+    }
     void removeAll();
     /// Ascending by NAME, compared as texts by the collating order.
     void sortByName(const Collation& collation);

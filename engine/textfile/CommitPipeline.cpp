@@ -2,6 +2,8 @@
 
 #include "engine/textfile/SystemCalls.h"
 
+#include <system_error>
+
 namespace fr {
 
 CommitPipeline::CommitPipeline(SystemCalls& system, std::size_t workers, std::size_t limit)
@@ -22,13 +24,36 @@ CommitPipeline::~CommitPipeline() {
 void CommitPipeline::handOver(std::unique_ptr<CommitStrategy> rewrite, int fd) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return unfinished_ < limit_; });
+    // Threads start with the first commits, so that a program that never rewrites has none.
+    if (workers_.size() < workerCount_ && workers_.size() <= unfinished_)
+        startWorker();
+    if (workers_.empty()) {
+        lock.unlock();
+        return commitHere(std::move(rewrite), fd);
+    }
     commits_.push_back({std::move(rewrite), fd});
     ++unfinished_;
-    // Threads start with the first commit, so that a program that never rewrites has none.
-    if (workers_.size() < workerCount_ && workers_.size() < unfinished_)
-        workers_.emplace_back(&CommitPipeline::work, this);
     lock.unlock();
     changed_.notify_all();
+}
+
+// A thread that cannot be made (no memory for its stack) leaves the commits to the others,
+// or with none, to the caller.
+void CommitPipeline::startWorker() {
+    try {
+        workers_.emplace_back(&CommitPipeline::work, this);
+    } catch (const std::system_error&) {
+    }
+}
+
+void CommitPipeline::commitHere(std::unique_ptr<CommitStrategy> rewrite, int fd) {
+    const std::int32_t code = rewrite->commit();
+    rewrite.reset();
+    system_.close(fd);
+    // Without workers every commit is made here, so none waits to be started.
+    std::lock_guard lock(mutex_);
+    commits_.push_back({nullptr, -1, true, code});
+    ++nextToStart_;
 }
 
 void CommitPipeline::work() {

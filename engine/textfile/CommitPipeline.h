@@ -46,6 +46,8 @@ private:
         std::int32_t code = 0;
     };
 
+    void startWorker();
+    void commitHere(std::unique_ptr<CommitStrategy> rewrite, int fd);
     void work();
     Commit& at(std::uint64_t number) { return commits_[number - firstNumber_]; }
 

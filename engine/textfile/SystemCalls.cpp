@@ -109,6 +109,21 @@ int PosixSystemCalls::birthTime(int fd, struct timespec& born) {
     return 0;
 }
 
+int PosixSystemCalls::prefetch(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    int error = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(info.st_mode))
+        error = EINVAL;
+    if (error == 0)
+        error = ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    ::close(fd);
+    errno = error;
+    return error == 0 ? 0 : -1;
+}
+
 int PosixSystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {
     // fdopendir takes the descriptor it is given, so it gets a copy of its own.
     const int copy = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -50,6 +50,9 @@ public:
     virtual int birthTime(int fd, struct timespec& born) = 0;
     /// The names in the open directory `dirFd`, "." and ".." left out; 0 or -1.
     virtual int listDirectory(int dirFd, std::vector<std::string>& names) = 0;
+    /// Asks the system to start reading the regular file at `path` (not through a symbolic
+    /// link) into memory, without waiting for it; 0 or -1.
+    virtual int prefetch(const char* path) = 0;
 };
 
 /// The calls as the system makes them.
@@ -78,6 +81,7 @@ public:
     off_t seekData(int fd, off_t offset) override;
     int birthTime(int fd, struct timespec& born) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
+    int prefetch(const char* path) override;
 };
 
 /// The process's one PosixSystemCalls.

@@ -102,6 +102,8 @@ public:
     void releaseDirectories();
 
     bool isOpen() const;
+    /// The system calls through which the file is read and written.
+    SystemCalls& system() const { return system_; }
     /// The status OPEN took of the open file.
     const struct stat& openedStatus() const;
     /// The last successful NEXT cut its line because tabs carried it past position 256: bytes

@@ -77,6 +77,18 @@ EnableControls 18 19
     EXPECT_GT(state.FileList.MFQ.DATE, 0);
 }
 
+// Reading ahead is only a hint: when it fails, the run reads each file itself.
+TEST_F(ProcessFilesTest, FailingReadAheadChangesNothing) {
+    system.failFromNow("prefetch", EIO);
+    for (int i = 0; i < 40; ++i)
+        dir.create("f" + std::to_string(i) + ".txt", "foo\r\n");
+    const std::string record = run("*.txt", "foo", "bar");
+    EXPECT_EQ(record.find("ShowMessage"), std::string::npos) << record;
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(dir.readBack("f" + std::to_string(i) + ".txt"), "bar\r\n");
+    EXPECT_EQ(state.FilesFound, 40);
+}
+
 TEST_F(ProcessFilesTest, RedisplaysShowEachStep) {
     dir.create("x.txt", "foo\r\nbar\r\n");
     EXPECT_EQ(run("x.txt", "foo", "qux", false, {true, &state}), R"(DisableControls 18 19

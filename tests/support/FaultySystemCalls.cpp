@@ -110,4 +110,8 @@ int FaultySystemCalls::listDirectory(int dirFd, std::vector<std::string>& names)
     return fails("listDirectory") ? -1 : PosixSystemCalls::listDirectory(dirFd, names);
 }
 
+int FaultySystemCalls::prefetch(const char* path) {
+    return fails("prefetch") ? -1 : PosixSystemCalls::prefetch(path);
+}
+
 } // namespace fr::test

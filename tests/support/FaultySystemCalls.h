@@ -69,6 +69,7 @@ public:
     off_t seekData(int fd, off_t offset) override;
     int birthTime(int fd, struct timespec& born) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
+    int prefetch(const char* path) override;
 
 private:
     /// Counts the call; true (with errno set) when it is the one to fail.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fr {
+
+class SystemCalls;
+
+/// Asks the system to read the files that a run will open next into memory, a few files
+/// ahead of the run, on a thread of its own: on a cold cache the disk reads the next files
+/// while the run scans this one. Files already in memory cost the run nothing.
+class ReadAhead {
+public:
+    static constexpr std::size_t defaultFilesAhead = 16;
+
+    /// `paths`: the files in the order the run opens them; an empty path is passed over.
+    ReadAhead(SystemCalls& system, std::vector<std::string> paths,
+              std::size_t filesAhead = defaultFilesAhead);
+    /// Stops at once, wherever it is.
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    /// The run has come to paths[index].
+    void reached(std::size_t index) { reached_.store(index, std::memory_order_relaxed); }
+
+private:
+    void work();
+
+    SystemCalls& system_;
+    const std::vector<std::string> paths_;
+    const std::size_t filesAhead_;
+    std::atomic<std::size_t> reached_{0};
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace fr
