@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Times the engine against grep, ripgrep, sed, perl, sd and the floor program in one run and
+# Times the engine against ripgrep, grep, sed, perl, sd and the floor program in one run and
 # prints medians and ratios; the replace part also times fr over a hard-linked copy of the
-# corpus (rewritten in place under a journal). Data goes under $BENCH_DIR (default
-# /tmp/fr-bench), never into the repository.
+# corpus (rewritten in place under a journal). Every tool's output goes through a pipe. Data
+# goes under $BENCH_DIR (default /tmp/fr-bench), never into the repository.
 #
 #   bench/run-bench.sh [BUILD_DIR]      BUILD_DIR defaults to build-bench (a Release build)
 #
 # Environment: REPS (default 5), FILES (2000), FILE_BYTES (65536), BIG_MB (200),
-# LIST_FILES (100000).
+# LIST_FILES (100000), SCALING (1: also the scaling rows; 0 to leave them out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,6 +17,7 @@ files=${FILES:-2000}
 file_bytes=${FILE_BYTES:-65536}
 big_mb=${BIG_MB:-200}
 list_files=${LIST_FILES:-100000}
+scaling=${SCALING:-1}
 data=${BENCH_DIR:-/tmp/fr-bench}
 export LC_ALL=C
 # The journals of hard-linked files go to fr's state folder: keep it under the data too.
@@ -42,11 +43,12 @@ if [[ ! -d $corpus ]]; then
     "$corpus_tool" text "$corpus" "$files" "$file_bytes"
 fi
 
-# Milliseconds that "$@" takes, output discarded.
+# Milliseconds that "$@" takes, its output read through a pipe: a tool that finds its output
+# to be /dev/null may stop early (GNU grep stops at a file's first match).
 elapsed_ms() {
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null
+    "$@" | cat >/dev/null
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }
@@ -75,7 +77,7 @@ report() { # title subject others...
     shift 2
     local subject_median
     subject_median=$(echo "${times[$subject]}" | median)
-    echo "$title: median of $reps runs"
+    echo "$title: median of $(wc -w <<<"${times[$subject]}") runs"
     printf '  %-13s %8s ms   %-44s runs:%s\n' "$subject" "$subject_median" "" "${times[$subject]}"
     for name in "$@"; do
         local m
@@ -92,16 +94,55 @@ report() { # title subject others...
 "$fr" "$corpus" "*.txt" needle thread >/dev/null
 "$fr" "$corpus" "*.txt" thread needle >/dev/null
 
-echo "== search only, case ignored, over $(du -sm "$corpus" | cut -f1) MB"
-"$fr" "$corpus" "*.txt" needle "" i
-grep -c -i -r needle "$corpus" >/dev/null || true
-rg -c -i needle "$corpus" >/dev/null || true
+search_round() { # corpus
+    time_tool fr_i "$fr" "$1" "*.txt" needle "" i
+    time_tool rg_j1_i rg -j1 -c -i needle "$1"
+    time_tool rg_i rg -c -i needle "$1"
+    time_tool grep_i grep -c -i -r needle "$1"
+    time_tool fr "$fr" "$1" "*.txt" needle ""
+    time_tool rg_j1 rg -j1 -c needle "$1"
+}
+
+search_report() { # title
+    report "$1, case ignored" fr_i rg_j1_i rg_i grep_i
+    report "$1, case respected" fr rg_j1
+}
+
+# Drops the page cache where this user may; else says so and the cold rows are warm.
+drop_caches() {
+    sync
+    if ! { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
+        echo "  (cannot drop the page cache here: the cold rows below are warm)"
+        return 1
+    fi
+}
+
+echo "== search only over $(du -sm "$corpus" | cut -f1) MB"
+echo "  counts: fr $("$fr" "$corpus" "*.txt" needle "" i), rg $(rg -j1 -c -i needle "$corpus" | awk -F: '{s+=$2} END {print s}') (case ignored)"
 for ((r = 0; r < reps; r++)); do
-    time_tool fr "$fr" "$corpus" "*.txt" needle "" i
-    time_tool grep grep -c -i -r needle "$corpus"
-    time_tool rg rg -c -i needle "$corpus"
+    search_round "$corpus"
 done
-report "search only" fr grep rg
+search_report "search only"
+
+times=()
+echo "== search only, cold cache (case ignored; fr with and without reading ahead)"
+for ((r = 0; r < reps; r++)); do
+    drop_caches || break
+    time_tool fr_cold "$fr" "$corpus" "*.txt" needle "" i
+    drop_caches
+    time_tool fr_cold_no_read_ahead env FR_BENCH_READ_AHEAD=0 "$fr" "$corpus" "*.txt" needle "" i
+    drop_caches
+    time_tool rg_j1_cold rg -j1 -c -i needle "$corpus"
+done
+[[ -n ${times[fr_cold]:-} ]] && report "search only, cold cache" fr_cold fr_cold_no_read_ahead rg_j1_cold
+
+times=()
+echo "== search only, warm cache, fr with and without reading ahead"
+for ((r = 0; r < reps; r++)); do
+    time_tool fr_i "$fr" "$corpus" "*.txt" needle "" i
+    time_tool fr_no_read_ahead env FR_BENCH_READ_AHEAD=0 "$fr" "$corpus" "*.txt" needle "" i
+done
+report "search only, warm" fr_i fr_no_read_ahead
 
 # The hard-linked corpus: a copy of the replace corpus in which every file has a second link
 # in a sibling folder that fr is not pointed at, so that fr rewrites each file once, in place
@@ -153,6 +194,7 @@ replace_with() { # name
     sync # what the previous tool left unwritten is not charged to this one
     case $1 in
     fr) time_tool fr "$fr" "$corpus" "*.txt" "$word" "$other" ;;
+    fr_in_close) time_tool fr_in_close env FR_BENCH_COMMIT_WORKERS=0 "$fr" "$corpus" "*.txt" "$word" "$other" ;;
     fr_linked) time_tool fr_linked "$fr" "$linked_files" "*.txt" "$linked_word" "$linked_other" ;;
     floor) time_tool floor "$floor" "$word" "$other" "${files_list[@]}" ;;
     floor_dirsync) time_tool floor_dirsync "$floor" --dirsync "$word" "$other" "${files_list[@]}" ;;
@@ -177,13 +219,13 @@ replace_with() { # name
 times=()
 echo "== replace, case respected (fr_linked: the same corpus, every file with a second link)"
 for ((r = 0; r < reps; r++)); do
-    for tool in fr fr_linked floor floor_dirsync sed perl sd; do
+    for tool in fr fr_in_close fr_linked floor floor_dirsync sed perl sd; do
         replace_with $tool
     done
 done
 [[ $word == needle ]] || "$fr" "$corpus" "*.txt" "$word" "$other" >/dev/null
 [[ $linked_word == needle ]] || "$fr" "$linked_files" "*.txt" "$linked_word" "$linked_other" >/dev/null
-report "replace" fr floor floor_dirsync sed perl sd
+report "replace" fr fr_in_close floor floor_dirsync sed perl sd
 report "replace, hard-linked files" fr_linked fr floor floor_dirsync sed
 journals=$(find "$linked_files" "$linked_links" "$XDG_STATE_HOME" -name '*.fr-journal' 2>/dev/null | wc -l)
 if links_intact; then
@@ -218,3 +260,55 @@ for ((r = 0; r < reps; r++)); do
     time_tool find_sort find_sort
 done
 report "file list" list find_sort
+
+[[ $scaling == 1 ]] || exit 0
+scaling_reps=$((reps < 3 ? reps : 3))
+# A corpus made once under $data: name, kind, files, bytes each.
+scaling_corpus() {
+    [[ -d $data/$1 ]] || "$corpus_tool" "$2" "$data/$1" "$3" "$4" >/dev/null
+    echo "$data/$1"
+}
+scaling_search() { # title corpus
+    times=()
+    for ((r = 0; r < scaling_reps; r++)); do
+        time_tool fr_i "$fr" "$2" "*.txt" needle "" i
+        time_tool rg_j1_i rg -j1 -c -i needle "$2"
+        time_tool fr "$fr" "$2" "*.txt" needle ""
+        time_tool rg_j1 rg -j1 -c needle "$2"
+    done
+    report "$1, search, case ignored" fr_i rg_j1_i
+    report "$1, search, case respected" fr rg_j1
+}
+scaling_replace() { # title corpus
+    times=()
+    local dir=$2 a=needle b=thread t
+    local list=("$dir"/*.txt)
+    for ((r = 0; r < scaling_reps; r++)); do
+        for tool in fr floor_dirsync sed; do
+            sync
+            case $tool in
+            fr) time_tool fr "$fr" "$dir" "*.txt" "$a" "$b" ;;
+            floor_dirsync) time_tool floor_dirsync "$floor" --dirsync "$a" "$b" "${list[@]}" ;;
+            sed) time_tool sed sed -i "s/$a/$b/g" "${list[@]}" ;;
+            esac
+            t=$a
+            a=$b
+            b=$t
+        done
+    done
+    [[ $a == needle ]] || "$fr" "$dir" "*.txt" "$a" "$b" >/dev/null
+    report "$1, replace" fr floor_dirsync sed
+}
+echo "== scaling"
+many=$(scaling_corpus many text 20000 8192)
+"$fr" "$many" "*.txt" thread needle >/dev/null || true
+scaling_search "20,000 files of 8 KiB" "$many"
+scaling_replace "20,000 files of 8 KiB" "$many"
+small=$(scaling_corpus small text 100000 1024)
+scaling_search "100,000 files of 1 KiB" "$small"
+huge=$(scaling_corpus huge text 1 $((1024 * 1024 * 1024)))
+scaling_search "one file of 1 GiB" "$huge"
+dense=$(scaling_corpus dense dense 500 65536)
+"$fr" "$dense" "*.txt" thread needle >/dev/null || true
+scaling_search "every line matching, 500 files of 64 KiB" "$dense"
+scaling_replace "every line matching, 500 files of 64 KiB" "$dense"

@@ -5,7 +5,8 @@
 //   fr_bench_run --list DIR MASK              only list; prints the number of entries
 //
 // FR_BENCH_COMMIT_WORKERS=N commits in N background threads as the program does (8 unless
-// set); 0 commits each file in CLOSE, for comparison.
+// set); 0 commits each file in CLOSE, for comparison. FR_BENCH_READ_AHEAD=N reads N files
+// ahead (16 unless set; 0: none).
 #include "engine/filelist/BuildFileList.h"
 #include "engine/run/NullWindow.h"
 #include "engine/run/ProcessFiles.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     if (workerCount != 0)
         file.commitInBackground(workerCount > 0 ? static_cast<std::size_t>(workerCount)
                                                 : fr::TextFile::defaultCommitWorkers);
+    if (const char* ahead = std::getenv("FR_BENCH_READ_AHEAD"))
+        file.setReadAheadFiles(static_cast<std::size_t>(std::strtoul(ahead, nullptr, 10)));
     fr::ProcessFiles(state, file, window);
     std::printf("%d matches in %d files\n", state.MatchesFound, state.FilesFound);
     return 0;

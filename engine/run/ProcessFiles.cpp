@@ -119,7 +119,7 @@ std::vector<std::string> pathsToReadAhead(const FileList& list) {
 
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
-    ReadAhead readAhead(file.system(), pathsToReadAhead(state.FileList));
+    ReadAhead readAhead(file.system(), pathsToReadAhead(state.FileList), file.readAheadFiles());
     Committing committing;
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo) {
         readAhead.reached(static_cast<std::size_t>(state.FileNo - 1));

@@ -9,6 +9,8 @@ namespace fr {
 
 ReadAhead::ReadAhead(SystemCalls& system, std::vector<std::string> paths, std::size_t filesAhead)
     : system_(system), paths_(std::move(paths)), filesAhead_(filesAhead) {
+    if (filesAhead_ == 0)
+        return;
     // Without a thread (no memory for its stack) the run reads each file when it comes to it.
     try {
         thread_ = std::thread(&ReadAhead::work, this);

@@ -17,11 +17,9 @@ class SystemCalls;
 /// while the run scans this one. Files already in memory cost the run nothing.
 class ReadAhead {
 public:
-    static constexpr std::size_t defaultFilesAhead = 16;
-
-    /// `paths`: the files in the order the run opens them; an empty path is passed over.
-    ReadAhead(SystemCalls& system, std::vector<std::string> paths,
-              std::size_t filesAhead = defaultFilesAhead);
+    /// `paths`: the files in the order the run opens them; an empty path is passed over. With
+    /// `filesAhead` 0 nothing is read ahead and no thread is made.
+    ReadAhead(SystemCalls& system, std::vector<std::string> paths, std::size_t filesAhead);
     /// Stops at once, wherever it is.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;

@@ -90,6 +90,7 @@ public:
     /// committed by CLOSE itself.
     void commitInBackground(std::size_t workers = defaultCommitWorkers);
     static constexpr std::size_t defaultCommitWorkers = 8;
+    static constexpr std::size_t defaultReadAheadFiles = 16;
     /// The last CLOSE handed its commit over.
     bool lastCloseHandedOver() const { return lastCloseHandedOver_; }
     /// The result of the oldest handed-over commit whose result was not taken: 0, or the
@@ -104,6 +105,9 @@ public:
     bool isOpen() const;
     /// The system calls through which the file is read and written.
     SystemCalls& system() const { return system_; }
+    /// How many files a run asks the system to read ahead of the one it is at; 0 for none.
+    std::size_t readAheadFiles() const { return readAheadFiles_; }
+    void setReadAheadFiles(std::size_t files) { readAheadFiles_ = files; }
     /// The status OPEN took of the open file.
     const struct stat& openedStatus() const;
     /// The last successful NEXT cut its line because tabs carried it past position 256: bytes
@@ -126,6 +130,7 @@ private:
     DirectoryCache directories_;
     std::unique_ptr<CommitPipeline> background_;
     bool lastCloseHandedOver_ = false;
+    std::size_t readAheadFiles_ = defaultReadAheadFiles;
     int stateFolder_ = -1;
     bool stateFolderLooked_ = false;
     std::string lineBytes_;

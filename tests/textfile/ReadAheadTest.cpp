@@ -42,6 +42,8 @@ TEST(ReadAheadTest, StaysTheGivenNumberOfFilesAheadOfTheRun) {
     }
     paths[4].clear(); // a link, left to the run
     FaultySystemCalls system;
+    { ReadAhead none(system, paths, 0); }
+    EXPECT_EQ(prefetches(system), 0);
     {
         ReadAhead readAhead(system, paths, 2);
         ASSERT_TRUE(reachesPrefetches(system, 3));
