@@ -56,7 +56,8 @@ void LogoffGuard::onCommitDataRequest(QSessionManager& manager) {
     if (!manager.allowsInteraction())
         return;
     warn();
-    manager.release();
+    // Qt ends the interaction with the refusal once this returns; a release() here would end
+    // it as "not cancelled" and then ask the session manager to interact a second time.
     manager.cancel();
 }
 

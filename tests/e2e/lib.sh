@@ -109,11 +109,11 @@ expect_looks_like() {
         fail "$4: window differs from $2 (last capture: $3, $(pixels_differing "$2" "$3") pixels)"
 }
 
-# Shows the program's message box for the given text, caption and button in a probe and
-# keeps a picture of it in $5.
+# Runs the probe (the command before the last argument), which shows one of the program's
+# message boxes, and keeps a picture of the box in the last argument.
 reference_box() {
-    local probe=$1 text=$2 caption=$3 button=$4 picture=$5 pid window=
-    "$probe" "$text" "$caption" "$button" &
+    local picture=${*: -1} pid window=
+    "${@:1:$#-1}" &
     pid=$!
     probe_painted() {
         window=$(visible_windows_of "$pid" | head -n 1)
