@@ -37,6 +37,7 @@ PortalLogoffInhibitor::PortalLogoffInhibitor(QWidget& window) {
 }
 
 PortalLogoffInhibitor::~PortalLogoffInhibitor() {
+    // An inhibitor still on its way ends with the program's connection to the bus.
     if (request_.isEmpty())
         return;
     QDBusMessage close = QDBusMessage::createMethodCall(

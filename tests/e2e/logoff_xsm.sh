@@ -39,6 +39,8 @@ widget_centre() {
         split($(NF - 1), size, "[x+]"); split($NF, at, "+")
         print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2) }'
 }
+# True when xsm shows a top-level window named like $1, which goes to SHELL_WINDOW.
+SHELL_WINDOW=
 xsm_window() {
     SHELL_WINDOW=$(xdotool search --onlyvisible --name "$1" | head -n 1)
     [[ -n $SHELL_WINDOW ]]
@@ -48,23 +50,29 @@ click_widget() {
     # shellcheck disable=SC2046 # the two coordinates
     xdotool mousemove $(widget_centre "$SHELL_WINDOW" "$2") click 1
 }
-# The shutdown button's menu is the one window of xsm without a name.
+# The shutdown button's menu is the one window of xsm without a name; MENU is where it shows.
+MENU=
 menu_shown() {
     local window
     for window in $(xwininfo -root -children | awk '/\(has no name\): \(\)/ { print $1 }'); do
-        xwininfo -id "$window" | grep -q IsViewable && return 0
+        MENU=$(xwininfo -id "$window" | awk '/IsViewable/ { shown = 1 }
+            /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+            /Width/ { w = $NF } /Height/ { h = $NF }
+            END { if (shown) print x + int(w / 2), y + int(h / 4) }')
+        [[ -n $MENU ]] && return 0
     done
     return 1
 }
 
-# Shutdown, "With Checkpoint" (the menu's first entry, below the button), a session name,
+# Shutdown, "With Checkpoint" (the first of the menu's two entries), a session name,
 # Interact Style "Any" (set by way of "None", whatever xsm's default), and the dialog's
 # Shutdown button.
 poll xsm_window '^xsm: ' || fail "xsm did not show its main window"
 # shellcheck disable=SC2046
 xdotool mousemove $(widget_centre "$SHELL_WINDOW" 3) mousedown 1
 poll menu_shown || fail "the menu of xsm's Shutdown button did not appear"
-xdotool mousemove_relative 0 20 mouseup 1
+# shellcheck disable=SC2086 # the two coordinates
+xdotool mousemove $MENU mouseup 1
 poll xsm_window '^Shutdown$' || fail "xsm did not ask how to shut down"
 focus "$SHELL_WINDOW"
 click_widget '^Shutdown$' 1
