@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real fr as a client of the X session manager xsm: a shutdown that allows any interaction
 # brings up the warning box once, with its texts and the program's name as caption; its OK
-# cancels the shutdown, and fr goes on with its window open. Connected to a session manager,
-# fr asks the desktop portal (a stand-in on the private session bus) for nothing.
+# cancels the shutdown, and fr goes on with its window open. A shutdown that allows none ends
+# fr without a box. Connected to a session manager, fr asks the desktop portal (a stand-in on
+# the private session bus) for nothing.
 # Usage: logoff_xsm.sh <fr> <probe> <folder for pictures> <portal stand-in>
 source "$(dirname "$0")/lib.sh"
 fr=$1 probe=$2 out=$3 standin=$4
@@ -64,49 +65,64 @@ menu_shown() {
     return 1
 }
 
-# Shutdown, "With Checkpoint" (the first of the menu's two entries), a session name,
-# Interact Style "Any" (set by way of "None", whatever xsm's default), and the dialog's
-# Shutdown button.
-poll xsm_window '^xsm: ' || fail "xsm did not show its main window"
-# shellcheck disable=SC2046
-xdotool mousemove $(widget_centre "$SHELL_WINDOW" 3) mousedown 1
-poll menu_shown || fail "the menu of xsm's Shutdown button did not appear"
-# shellcheck disable=SC2086 # the two coordinates
-xdotool mousemove $MENU mouseup 1
-poll xsm_window '^Shutdown$' || fail "xsm did not ask how to shut down"
-focus "$SHELL_WINDOW"
-click_widget '^Shutdown$' 1
-type_text frtest
-click_widget '^Shutdown$' 7
-click_widget '^Shutdown$' 9
-click_widget '^Shutdown$' 10
+# xsm's Shutdown, "With Checkpoint" (the first of the menu's two entries), a session name, an
+# Interact Style, and the dialog's Shutdown button. The style is set by clicking widget $1 and
+# then widget $2, whatever was set before.
+NONE=7 ANY=9
+shut_down() {
+    poll xsm_window '^xsm: ' || fail "xsm did not show its main window"
+    # shellcheck disable=SC2046 # the two coordinates
+    xdotool mousemove $(widget_centre "$SHELL_WINDOW" 3) mousedown 1
+    poll menu_shown || fail "the menu of xsm's Shutdown button did not appear"
+    # shellcheck disable=SC2086 # the two coordinates
+    xdotool mousemove $MENU mouseup 1
+    poll xsm_window '^Shutdown$' || fail "xsm did not ask how to shut down"
+    focus "$SHELL_WINDOW"
+    click_widget '^Shutdown$' 1
+    type_text frtest
+    click_widget '^Shutdown$' "$1"
+    click_widget '^Shutdown$' "$2"
+    click_widget '^Shutdown$' 10
+}
 
+# What xsm and fr said to each other from the last shutdown on, without the client's id and
+# the session properties that fr keeps up to date.
+exchange() {
+    grep -E '(sent|received) ' "$WORK/xsm.log" | grep -v PROPERTIES |
+        sed 's/^Client Id = [^,]*, //' |
+        awk '/^sent SAVE YOURSELF \[/ { last = "" } { last = last $0 "\n" } END { printf "%s", last }'
+}
+exchange_is() { [[ $(exchange) == "$1" ]]; }
+expect_exchange() {
+    poll exchange_is "$1" || fail "unexpected exchange with xsm:
+$(exchange)"
+}
+
+shut_down "$NONE" "$ANY"
 wait_for_box
 [[ $(xdotool getwindowname "$BOX") == fr ]] ||
     fail "the warning box's caption is '$(xdotool getwindowname "$BOX")', not fr"
 expect_looks_like "$BOX" "$out/expected-logoff-box.png" "$out/logoff-box.png" "warning box"
 close_box_with Return
-
-# What xsm and fr said to each other from the shutdown on, without the client's id and the
-# session properties that fr keeps up to date.
-exchange() {
-    sed -n '/sent SAVE YOURSELF \[/,$p' "$WORK/xsm.log" | grep -E '(sent|received) ' |
-        grep -v PROPERTIES | sed 's/^Client Id = [^,]*, //'
-}
-answered() { grep -q 'received SAVE YOURSELF DONE \[Success = False\]' "$WORK/xsm.log"; }
-poll answered || fail "fr did not finish its answer to the shutdown: $(exchange)"
-[[ $(exchange) == "\
+# xsm answers a client's failed save with a window that lists it.
+poll xsm_window '^Save Failure$' || fail "xsm did not end the cancelled shutdown: $(exchange)"
+expect_exchange "\
 sent SAVE YOURSELF [Save Type = Both, Shutdown = True, Interact Style = Any, Fast = False]
 received INTERACT REQUEST [Dialog Type = Normal]
 sent INTERACT
 received INTERACT DONE [Cancel Shutdown = True]
 sent SHUTDOWN CANCELLED
-received SAVE YOURSELF DONE [Success = False]" ]] || fail "unexpected exchange with xsm:
-$(exchange)"
-
+received SAVE YOURSELF DONE [Success = False]"
 kill -0 "$FR_PID" || fail "fr ended with the cancelled shutdown"
 [[ $(visible_windows_of "$FR_PID") == "$MAIN" ]] ||
     fail "fr shows other windows than its main window: $(visible_windows_of "$FR_PID")"
-expect_file "$WORK/portal.log" 'ready\n'
-press Escape
+click_widget '^Save Failure$' 2
+
+shut_down "$ANY" "$NONE"
 expect_exit_code 0
+expect_exchange "\
+sent SAVE YOURSELF [Save Type = Both, Shutdown = True, Interact Style = None, Fast = False]
+received SAVE YOURSELF DONE [Success = True]
+sent DIE
+received CONNECTION CLOSED"
+expect_file "$WORK/portal.log" 'ready\n'
