@@ -5,8 +5,10 @@ set -euo pipefail
 
 # Configuring the tree looks for GoogleTest, so building fr alone needs it too.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev)
+# dbus-daemon, x11-session-utils (xsm) and x11-xserver-utils (iceauth): the log-off tests.
 test_packages=(libgtest-dev googletest xvfb xdotool x11-utils xauth imagemagick
-               libacl1-dev acl attr clang-format)
+               libacl1-dev acl attr clang-format dbus-daemon x11-session-utils
+               x11-xserver-utils)
 # Only the fuzzers need clang and its runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 bench_packages=(libgtest-dev ripgrep sd hyperfine time)

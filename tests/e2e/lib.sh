@@ -5,6 +5,8 @@ set -euo pipefail
 # Generous, for loaded machines and sanitizer builds; a passing test waits far less.
 WAIT_SECONDS=60
 FR_PID=
+# Other processes of the test that cleanup_fr ends.
+HELPER_PIDS=()
 MAIN=
 BOX=
 
@@ -37,11 +39,12 @@ main_window_shown() {
     [[ -n $MAIN ]]
 }
 
-# Starts the program in the current directory and waits until its window has the focus.
+# Starts the program (the command "$@") in the current directory and waits until its window
+# has the focus.
 start_fr() {
-    "$1" &
+    "$@" &
     FR_PID=$!
-    poll main_window_shown || fail "the window of $1 did not appear"
+    poll main_window_shown || fail "the window of $* did not appear"
     focus "$MAIN"
 }
 
@@ -106,11 +109,11 @@ expect_looks_like() {
         fail "$4: window differs from $2 (last capture: $3, $(pixels_differing "$2" "$3") pixels)"
 }
 
-# Shows the program's message box for the given text, caption and button in a probe and
-# keeps a picture of it in $5.
+# Runs the probe (the command before the last argument), which shows one of the program's
+# message boxes, and keeps a picture of the box in the last argument.
 reference_box() {
-    local probe=$1 text=$2 caption=$3 button=$4 picture=$5 pid window=
-    "$probe" "$text" "$caption" "$button" &
+    local picture=${*: -1} pid window=
+    "${@:1:$#-1}" &
     pid=$!
     probe_painted() {
         window=$(visible_windows_of "$pid" | head -n 1)
@@ -131,11 +134,12 @@ expect_exit_code() {
     [[ $rc == "$1" ]] || fail "exit code $rc, expected $1"
 }
 
-# Compares a file's bytes with the printf format $2; shows both, with od, when they differ.
+# Compares a file's bytes with the printf format $2 and its arguments after it; shows both,
+# with od, when they differ.
 expect_file() {
     local expected
     expected=$(mktemp)
-    printf "$2" > "$expected"
+    printf "$2" "${@:3}" > "$expected"
     if ! cmp -s "$expected" "$1"; then
         echo "--- expected $1:" >&2
         od -c "$expected" >&2
@@ -147,10 +151,24 @@ expect_file() {
     rm -f "$expected"
 }
 
-# Ends a program still running when the test fails, and removes the scratch folder.
+# Ends a program and helpers still running when the test fails, and removes the scratch folder.
 cleanup_fr() {
-    local rc=$?
+    local rc=$? pid
     [[ -n $FR_PID ]] && kill "$FR_PID" 2>/dev/null || true
+    for pid in "${HELPER_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
     [[ -n ${WORK:-} ]] && chmod -R u+w "$WORK" && rm -rf "$WORK"
     exit "$rc"
+}
+
+# Starts the stand-in portal $1 on the session bus, recording into PORTAL_LOG, and waits until
+# it is there.
+PORTAL_LOG=
+start_portal() {
+    PORTAL_LOG=$2
+    "$1" "$PORTAL_LOG" &
+    HELPER_PIDS+=($!)
+    portal_ready() { grep -qx ready "$PORTAL_LOG" 2>/dev/null; }
+    poll portal_ready || fail "the stand-in portal did not start"
 }
