@@ -3,7 +3,6 @@
 #include "engine/textfile/SystemCalls.h"
 
 #include <chrono>
-#include <system_error>
 
 namespace fr {
 
@@ -11,22 +10,30 @@ ReadAhead::ReadAhead(SystemCalls& system, std::vector<std::string> paths, std::s
     : system_(system), paths_(std::move(paths)), filesAhead_(filesAhead) {
     if (filesAhead_ == 0)
         return;
-    // Without a thread (no memory for its stack) the run reads each file when it comes to it.
-    try {
-        thread_ = std::thread(&ReadAhead::work, this);
-    } catch (const std::system_error&) {
-    }
+    // A small stack: the thread's is kept for reuse after it ends, and a run under a tight
+    // limit of memory has no room to spare. Without a thread the run reads each file when it
+    // comes to it.
+    constexpr std::size_t stackBytes = 256 * 1024;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    auto run = [](void* self) -> void* {
+        static_cast<ReadAhead*>(self)->work();
+        return nullptr;
+    };
+    started_ = pthread_create(&thread_, &attributes, run, this) == 0;
+    pthread_attr_destroy(&attributes);
 }
 
 ReadAhead::~ReadAhead() {
-    if (!thread_.joinable())
+    if (!started_)
         return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     stopped_.notify_all();
-    thread_.join();
+    pthread_join(thread_, nullptr);
 }
 
 // When far enough ahead, it looks again a little later rather than being woken: the run

@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <pthread.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fr {
@@ -38,7 +38,8 @@ private:
     std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
-    std::thread thread_;
+    pthread_t thread_{};
+    bool started_ = false;
 };
 
 } // namespace fr
