@@ -1,6 +1,7 @@
 #include "shell/window/MainWindow.h"
 
 #include "engine/filelist/BuildFileList.h"
+#include "shell/window/ContrastColours.h"
 #include "shell/window/DialogUnits.h"
 #include "shell/window/NumberFormat.h"
 #include "shell/window/TextEntry.h"
@@ -136,13 +137,11 @@ MainWindow::~MainWindow() {
 void MainWindow::createControls() {
     const DialogUnits units(font());
     setFixedSize(units.toPixelsX(230), units.toPixelsY(124));
+    auto* colours = new ContrastColours(*this);
     for (const ControlDefinition& definition : controlTable) {
         QWidget* widget = createControl(definition, units);
-        if (definition.colour != Window) {
-            QPalette palette = widget->palette();
-            palette.setColor(QPalette::WindowText, colourOf(definition.colour));
-            widget->setPalette(palette);
-        }
+        if (definition.colour != Window)
+            colours->add(*widget, colourOf(definition.colour));
         controls_[static_cast<std::size_t>(definition.number - 1)] = widget;
     }
     // A prompt's keyboard letter moves the focus to the entry that follows it.
