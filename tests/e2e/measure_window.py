@@ -36,12 +36,14 @@ def contrast(a, b):
     return (lb + 0.05) / (la + 0.05)
 
 
+# The design's blue and green, their lighter and darker shades and their blends with a grey
+# background keep two components equal; a selection's blue does not.
 def is_blue(c):
-    return c[2] - max(c[0], c[1]) >= 40
+    return c[2] - max(c[0], c[1]) >= 40 and abs(c[0] - c[1]) <= 8
 
 
 def is_green(c):
-    return c[1] - max(c[0], c[2]) >= 40
+    return c[1] - max(c[0], c[2]) >= 40 and abs(c[0] - c[2]) <= 8
 
 
 def is_neutral_text(c, background):
