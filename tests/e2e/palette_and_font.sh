@@ -2,9 +2,9 @@
 # The real fr with a desktop's palette and font (set through qt6ct) and a scale factor, read
 # back as pictures while a run shows its counts and progress: its blue and green texts reach
 # 4.5:1 against the window, and a six-digit count of matches keeps clear of its prompt.
-# Usage: palette_and_font.sh <fr> <probe, unused> <folder for the pictures>
+# Usage: palette_and_font.sh <fr> <folder for the pictures>
 source "$(dirname "$0")/lib.sh"
-fr=$1 out=$3
+fr=$1 out=$2
 here=$(dirname "$0")
 WORK=$(mktemp -d)
 trap cleanup_fr EXIT
@@ -40,9 +40,10 @@ progress_shown() {
     ((rc != 2))
 }
 
-# Starts fr, counts the matches of "a" and measures the window while the box is shown.
+# Starts fr, counts the matches of "a" and measures the window while the box is shown; the
+# window's background must be $2, the palette's.
 measure() {
-    local name=$1
+    local name=$1 background=$2
     start_fr "$fr"
     type_text '*.TXT'
     press Tab
@@ -54,6 +55,8 @@ measure() {
     poll progress_shown "$out/$name.png" || fail "$name: the run's texts were not shown"
     cat "$out/$name.png.txt"
     grep -q FAIL "$out/$name.png.txt" && fail "$name: see $out/$name.png"
+    grep -qx "background $background" "$out/$name.png.txt" ||
+        fail "$name: the palette was not applied (is qt6ct installed?)"
     close_box_with Return
     press Escape
     expect_exit_code 0
@@ -61,6 +64,6 @@ measure() {
 
 export XDG_CONFIG_HOME=$WORK/config QT_QPA_PLATFORMTHEME=qt6ct
 configure /usr/share/qt6ct/colors/darker.conf "DejaVu Sans,9"
-QT_SCALE_FACTOR=1 measure dark-palette
+QT_SCALE_FACTOR=1 measure dark-palette "#222020"
 configure "" "DejaVu Sans,12"
-QT_SCALE_FACTOR=2 measure dejavu-12pt-scale-2
+QT_SCALE_FACTOR=2 measure dejavu-12pt-scale-2 "#efefef"
