@@ -20,10 +20,21 @@ DialogUnits::DialogUnits(const QFont& font) {
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = (letters / 26 + 1) / 2;
     baseY_ = metrics.height();
+    pixelsX_ = baseX_;
+}
+
+DialogUnits DialogUnits::widenedTo(int units, int pixels) const {
+    DialogUnits widened = *this;
+    if (units > 0 &&
+        static_cast<long long>(pixels) * unitsX_ > static_cast<long long>(pixelsX_) * units) {
+        widened.pixelsX_ = pixels;
+        widened.unitsX_ = units;
+    }
+    return widened;
 }
 
 int DialogUnits::toPixelsX(int units) const {
-    return scaledRounded(units, baseX_, 4);
+    return scaledRounded(units, pixelsX_, unitsX_);
 }
 
 int DialogUnits::toPixelsY(int units) const {

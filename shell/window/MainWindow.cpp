@@ -1,9 +1,11 @@
 #include "shell/window/MainWindow.h"
 
 #include "engine/filelist/BuildFileList.h"
+#include "shell/window/ContrastColours.h"
 #include "shell/window/DialogUnits.h"
 #include "shell/window/NumberFormat.h"
 #include "shell/window/TextEntry.h"
+#include "shell/window/TextRoom.h"
 #include "shell/window/WindowServices.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace fr {
 
@@ -115,6 +118,49 @@ QColor colourOf(TextColour colour) {
     return {};
 }
 
+/// The width of the widest text that a control shows; 0 for one without a text of its own.
+int widestTextWidth(const ControlDefinition& definition, const QFont& font) {
+    const QString text = QString::fromLatin1(definition.text);
+    switch (definition.kind) {
+    case Prompt:
+    case Label:
+        return text.isEmpty() ? 0 : labelWidth(font, text);
+    case NumberDisplay: {
+        const auto places = static_cast<int>(formatNumber(0, definition.text).size());
+        return labelWidth(font, widestNumberText(font, places));
+    }
+    case CheckBox:
+        return checkBoxWidth(font, text);
+    case Panel:
+    case Entry:
+    case Button:
+        break;
+    }
+    return 0;
+}
+
+/// The room that each text needs before the control to its right in its row, or before the
+/// panel's border where none follows.
+std::vector<TextRoom> textRooms(const QFont& font) {
+    constexpr int borderWidth = 2; // of the panel, and of an entry outside its rectangle
+    const ControlDefinition& panel = controlTable[0];
+    std::vector<TextRoom> rooms;
+    for (const ControlDefinition& left : controlTable) {
+        const int width = widestTextWidth(left, font);
+        if (width == 0)
+            continue;
+        int to = panel.x + panel.width;
+        int border = borderWidth;
+        for (const ControlDefinition& right : controlTable)
+            if (right.y == left.y && right.x > left.x && right.x < to) {
+                to = right.x;
+                border = right.kind == Entry ? borderWidth : 0;
+            }
+        rooms.push_back({left.x, to, width + textClearance + border});
+    }
+    return rooms;
+}
+
 } // namespace
 
 MainWindow::MainWindow(ProgramState& state, const Charset& charset, Run run)
@@ -134,15 +180,13 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createControls() {
-    const DialogUnits units(font());
+    const DialogUnits units = widenedForTexts(DialogUnits(font()), textRooms(font()));
     setFixedSize(units.toPixelsX(230), units.toPixelsY(124));
+    auto* colours = new ContrastColours(*this);
     for (const ControlDefinition& definition : controlTable) {
         QWidget* widget = createControl(definition, units);
-        if (definition.colour != Window) {
-            QPalette palette = widget->palette();
-            palette.setColor(QPalette::WindowText, colourOf(definition.colour));
-            widget->setPalette(palette);
-        }
+        if (definition.colour != Window)
+            colours->add(*widget, colourOf(definition.colour));
         controls_[static_cast<std::size_t>(definition.number - 1)] = widget;
     }
     // A prompt's keyboard letter moves the focus to the entry that follows it.

@@ -25,6 +25,28 @@ private slots:
         QCOMPARE(du.toPixels(units.x(), units.y(), units.width(), units.height()), pixels);
     }
 
+    void widenedTo_data() {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("clientWidth");
+        QTest::addRow("room enough: unchanged") << 50 << 60 << 345;
+        QTest::addRow("exactly enough: unchanged") << 50 << 75 << 345;
+        QTest::addRow("a pixel more widens") << 50 << 76 << 350;
+        QTest::addRow("twice as wide") << 10 << 30 << 690;
+    }
+    // Only the horizontal unit widens, and every horizontal size by one factor.
+    void widenedTo() {
+        QFETCH(int, units);
+        QFETCH(int, pixels);
+        QFETCH(int, clientWidth);
+        const fr::DialogUnits widened = fr::DialogUnits(6, 13).widenedTo(units, pixels);
+        QVERIFY(widened.toPixelsX(units) >= pixels);
+        QCOMPARE(widened.toPixelsX(230), clientWidth);
+        QCOMPARE(widened.toPixelsY(124), 202);
+        QCOMPARE(widened.averageCharWidth(), 6);
+        QCOMPARE(widened.widenedTo(units, pixels - 1).toPixelsX(230), clientWidth);
+    }
+
     // The base width is the average of the font's letters: between its narrowest and widest
     // letter, and twice as large for a font twice as large.
     void baseWidthIsTheAverageLetterOfTheFont() {
