@@ -4,9 +4,11 @@
 set -euo pipefail
 
 # Configuring the tree looks for GoogleTest, so building fr alone needs it too.
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev)
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
+                libcanberra-dev)
 test_packages=(libgtest-dev googletest xvfb xdotool x11-utils xauth imagemagick
-               libacl1-dev acl attr clang-format)
+               libacl1-dev acl attr clang-format
+               dbus at-spi2-core python3-pyatspi weston qt6-wayland sound-theme-freedesktop)
 # Only the fuzzers need clang and its runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 bench_packages=(libgtest-dev ripgrep sd hyperfine time)
