@@ -21,7 +21,9 @@ stop_weston() {
     cleanup_fr
 }
 trap stop_weston EXIT
-cd "$WORK"
+# The files to work on, in a folder of their own: the test's own files stay out of the mask.
+mkdir "$WORK/folder"
+cd "$WORK/folder"
 
 atspi() {
     /usr/bin/python3 "$here/atspi.py" "$@"
@@ -89,6 +91,15 @@ expect_text "$(atspi tree "$FR_PID")" 'dialog "Find & Replace"
   push button "Ok"
   push button "Cancel"' "the window as a screen reader sees it at start"
 
+# Listening from here leaves the program time to learn of the listener before the run.
+atspi listen "$FR_PID" > "$WORK/announcements" &
+listener=$!
+listening() { grep -qs ready "$WORK/announcements"; }
+poll listening || fail "the listener did not start"
+# Keys go to the window once its mask entry has the focus.
+expect_text "$(atspi focused "$FR_PID")" 'text "File (-mask):" labelled by "File (-mask):"' \
+    "the focus at start"
+
 # A mask that selects nothing is refused with a beep.
 type_text NONE.TXT
 press Tab
@@ -101,10 +112,6 @@ press Tab
 type_text foo
 press Tab
 type_text bar
-atspi listen "$FR_PID" > announcements.txt &
-listener=$!
-listening() { grep -qs ready announcements.txt; }
-poll listening || fail "the listener did not start"
 press Return
 
 if [[ $platform == x11 ]]; then
@@ -124,9 +131,11 @@ else
     # window switcher (Super+Tab) gives it to the main window, as a user would.
     press super+Tab
 fi
+expect_text "$(atspi focused "$FR_PID")" 'text "File (-mask):" labelled by "File (-mask):"' \
+    "the focus after the run"
 
 wait "$listener" || fail "no announcement of the run's end"
-expect_text "$(cat announcements.txt)" "ready
+expect_text "$(cat "$WORK/announcements")" "ready
 dialog description \"\"
 alert description \"$open_text\"
 dialog description \"Matches found: 4, Files found: 2\"" "the announcements of the run"

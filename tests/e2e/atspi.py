@@ -6,6 +6,8 @@ its name, its description and the prompt that labels it.
 Usage: atspi.py tree PID     the program's first window, once it has its controls
        atspi.py alert PID    the program's alert, once one is shown
        atspi.py gone PID     waits until the program shows no alert
+       atspi.py focused PID  the control of the main window that has the keyboard focus, once
+                             one has it
        atspi.py listen PID   prints "ready", then each description change of the program's
                              windows, until one of a window that is no alert is not empty
 Every wait ends with exit code 1 after 60 seconds."""
@@ -60,6 +62,20 @@ def print_tree(obj, depth=0):
         print_tree(child, depth + 1)
 
 
+def main_window(pid):
+    return next((w for w in windows(pid)
+                 if w.getRole() != pyatspi.ROLE_ALERT and w.childCount > 0), None)
+
+
+def focused_control(pid):
+    window = main_window(pid)
+    for child in window or []:
+        child.clearCache()
+        if child.getState().contains(pyatspi.STATE_FOCUSED):
+            return child
+    return None
+
+
 def alerts(pid):
     return [w for w in windows(pid)
             if w.getRole() == pyatspi.ROLE_ALERT and w.getState().contains(pyatspi.STATE_SHOWING)]
@@ -88,9 +104,9 @@ def listen(pid):
 def main():
     command, pid = sys.argv[1], int(sys.argv[2])
     if command == "tree":
-        print_tree(wait_for(lambda: next(
-            (w for w in windows(pid)
-             if w.getRole() != pyatspi.ROLE_ALERT and w.childCount > 0), None)))
+        print_tree(wait_for(lambda: main_window(pid)))
+    elif command == "focused":
+        print(line(wait_for(lambda: focused_control(pid))))
     elif command == "alert":
         print_tree(wait_for(lambda: next(iter(alerts(pid)), None)))
     elif command == "gone":
