@@ -15,6 +15,11 @@ stop_weston() {
     if [[ -n $WESTON_PID ]]; then
         kill "$WESTON_PID" 2> /dev/null || true
     fi
+    # What fr said, without the lines of the Wayland protocol.
+    if [[ $rc != 0 && -s ${log:-} ]]; then
+        echo "--- the end of fr's error output:" >&2
+        grep -v '^\[' "$log" | tail -n 40 >&2
+    fi
     # cleanup_fr ends the script with the exit code it finds in $?.
     set +e
     (exit "$rc")
