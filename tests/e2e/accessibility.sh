@@ -133,8 +133,13 @@ else
     press Return
     atspi gone "$FR_PID" || fail "the message box did not close"
     # Weston's desktop shell gives the focus back to no window when a dialog closes; its
-    # window switcher (Super+Tab) gives it to the main window, as a user would.
-    press super+Tab
+    # window switcher (Super+Tab) gives it to the main window, as a user would. The switcher
+    # may still see the closing box, so the user tries again.
+    switched_back() {
+        press super+Tab
+        atspi focused "$FR_PID" 2 > /dev/null 2>&1
+    }
+    poll switched_back || fail "the main window did not get the focus back"
 fi
 expect_text "$(atspi focused "$FR_PID")" 'text "File (-mask):" labelled by "File (-mask):"' \
     "the focus after the run"

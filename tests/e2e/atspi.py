@@ -10,7 +10,7 @@ Usage: atspi.py tree PID     the program's first window, once it has its control
                              one has it
        atspi.py listen PID   prints "ready", then each description change of the program's
                              windows, until one of a window that is no alert is not empty
-Every wait ends with exit code 1 after 60 seconds."""
+Every wait ends with exit code 1 after 60 seconds, or after the seconds given after PID."""
 import sys
 import time
 
@@ -18,6 +18,7 @@ import pyatspi
 from gi.repository import GLib
 
 WAIT_SECONDS = 60
+wait_seconds = WAIT_SECONDS
 
 
 def application(pid):
@@ -33,13 +34,13 @@ def windows(pid):
 
 
 def wait_for(find):
-    end = time.monotonic() + WAIT_SECONDS
+    end = time.monotonic() + wait_seconds
     while time.monotonic() < end:
         found = find()
         if found:
             return found
         time.sleep(0.1)
-    sys.exit(f"atspi.py: gave up after {WAIT_SECONDS} s")
+    sys.exit(f"atspi.py: gave up after {wait_seconds} s")
 
 
 def line(obj):
@@ -97,12 +98,14 @@ def listen(pid):
     pyatspi.Registry.registerEventListener(
         changed, "object:property-change:accessible-description")
     print("ready", flush=True)
-    GLib.timeout_add_seconds(WAIT_SECONDS, loop.quit)
+    GLib.timeout_add_seconds(wait_seconds, loop.quit)
     loop.run()
 
 
 def main():
+    global wait_seconds
     command, pid = sys.argv[1], int(sys.argv[2])
+    wait_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else WAIT_SECONDS
     if command == "tree":
         print_tree(wait_for(lambda: main_window(pid)))
     elif command == "focused":
