@@ -11,9 +11,9 @@ class MainWindow;
 /// space. Call once, when the window's controls have been created.
 void describeMainWindow(MainWindow& window);
 
-/// A run's end is announced as a change of the window's description to the counts found;
-/// screen readers speak a description change of the focused control's window. The start of
-/// a run clears it, so that two runs with the same counts are both announced.
+/// Qt 6.4 has no announcement: a run's end changes the window's description to the counts
+/// found, an event that reaches screen readers from the window that holds the focus. The
+/// start of a run clears it, so that two runs with the same counts both change it.
 void announceRunStart(MainWindow& window);
 void announceRunEnd(MainWindow& window);
 
