@@ -22,6 +22,8 @@ int runProgram(char* programPath) {
     char* arguments[] = {programPath, nullptr};
     std::setlocale(LC_ALL, "");
     QApplication application(argumentCount, arguments);
+    // The installed desktop entry is fr.desktop; a Wayland compositor finds the icon there.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fr"));
     const Charset charset = Charset::fromLocale();
 
     StartupConfig config;

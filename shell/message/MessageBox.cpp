@@ -1,5 +1,6 @@
 #include "shell/message/MessageBox.h"
 
+#include "shell/message/AlertAccessible.h"
 #include "shell/message/MessageText.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <limits>
 
 namespace fr {
 
@@ -59,6 +61,9 @@ MessageBox::MessageBox(QWidget* owner, const QString& text, const QString& capti
         done(1);
     });
 
+    describeAlert(
+        *this, *iconLabel_, QStringLiteral("Error"),
+        messageLines(text, QFontMetrics(font()), std::numeric_limits<int>::max()).join(u'\n'));
     layOut();
     placeOver(owner);
     button_->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,7 @@
 #include "shell/window/MainWindow.h"
 
 #include "engine/filelist/BuildFileList.h"
+#include "shell/window/AccessibleNames.h"
 #include "shell/window/ContrastColours.h"
 #include "shell/window/DialogUnits.h"
 #include "shell/window/NumberFormat.h"
@@ -171,6 +172,7 @@ MainWindow::MainWindow(ProgramState& state, const Charset& charset, Run run)
       services_(std::make_unique<WindowServices>(*this, charset, state.config)) {
     setWindowTitle(QStringLiteral("Find & Replace"));
     createControls();
+    describeMainWindow(*this);
 }
 
 MainWindow::~MainWindow() {
@@ -396,10 +398,12 @@ void MainWindow::onOk() {
     control(control::okButton)->setFocus(Qt::OtherFocusReason);
     if (!inputsRefused()) {
         running_ = true;
+        announceRunStart(*this);
         run_(*services_);
         running_ = false;
         services_->showPendingValues();
         services_->SelectControl(control::maskEntry);
+        announceRunEnd(*this);
     }
     updateNumberDisplays();
     if (closeHeld_) {

@@ -124,7 +124,7 @@ void WindowServices::SoundBeep() {
     if (beepHook_)
         beepHook_();
     else
-        QApplication::beep();
+        beep_.sound();
 }
 
 } // namespace fr

@@ -3,6 +3,7 @@
 #include "engine/run/WindowOps.h"
 #include "engine/state/StartupConfig.h"
 #include "engine/text/Charset.h"
+#include "shell/window/Beep.h"
 #include "shell/window/RepaintThrottle.h"
 
 #include <QString>
@@ -58,6 +59,7 @@ private:
     unsigned redisplayCalls_ = 0;
     std::bitset<control::cancelButton + 1> pending_;
     std::map<int, std::string> pendingTexts_;
+    Beep beep_;
     BeepHook beepHook_;
     MessageHook messageHook_;
 };

@@ -4,6 +4,7 @@
 #include "shell/message/MessageText.h"
 #include "tests/shell/message/MessageTests.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,22 @@ void MessageBoxTest::captionAndButton() {
     QVERIFY(box.button()->isDefault());
     QVERIFY(!(box.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(box.windowFlags() & Qt::WindowSystemMenuHint));
+}
+
+void MessageBoxTest::isAnAlertForScreenReaders() {
+    const QString text = "The line-length of " + padded("A.TXT", 13) +
+                         "exceeds 256. Can not process this file|next  ";
+    const MessageBox box(nullptr, text, caption, "OK");
+    QAccessibleInterface* alert =
+        QAccessible::queryAccessibleInterface(const_cast<MessageBox*>(&box));
+    QCOMPARE(alert->role(), QAccessible::AlertMessage);
+    QCOMPARE(alert->text(QAccessible::Name), caption);
+    // The description is the text with its line breaks, not broken where the box wraps it.
+    QCOMPARE(alert->text(QAccessible::Description),
+             "The line-length of A.TXT        exceeds 256. Can not process this file\nnext");
+    QAccessibleInterface* icon = alert->child(0);
+    QCOMPARE(icon->role(), QAccessible::Graphic);
+    QCOMPARE(icon->text(QAccessible::Name), QStringLiteral("Error"));
 }
 
 void MessageBoxTest::onlyTheButtonCloses_data() {

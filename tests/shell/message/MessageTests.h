@@ -12,6 +12,7 @@ private slots:
     void wordWiderThanWrapWidthIsBroken();
     void shortTextGetsMinimumHeightAndCentredButton();
     void captionAndButton();
+    void isAnAlertForScreenReaders();
     void onlyTheButtonCloses_data();
     void onlyTheButtonCloses();
     void focusGoesBackAndResultIsOne();

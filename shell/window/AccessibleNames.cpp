@@ -1,0 +1,131 @@
+#include "shell/window/AccessibleNames.h"
+
+#include "shell/window/AccessibleCache.h"
+#include "shell/window/MainWindow.h"
+
+#include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QLabel>
+#include <array>
+
+namespace fr {
+namespace {
+
+/// A display's prompt: the label that shows it, or a name where the window shows none.
+struct DisplayPrompt {
+    int display;
+    int label; // 0: none
+    const char* name;
+};
+
+// Labels 4, 11 and 12 are "Nr of files:", "Matches found:" and "Files found:".
+constexpr std::array<DisplayPrompt, 6> displayPrompts{{
+    {control::fileCount, 4, nullptr},
+    {control::matchesFound, 11, nullptr},
+    {control::filesFound, 12, nullptr},
+    {control::fileNumber, 0, "File number"},
+    {control::progressText, 0, "Progress"},
+    {control::lineNumber, 0, "Line number"},
+}};
+
+QString promptText(const MainWindow& window, const DisplayPrompt& prompt) {
+    if (prompt.label == 0)
+        return QString::fromLatin1(prompt.name);
+    QString text = static_cast<QLabel*>(window.control(prompt.label))->text();
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text;
+}
+
+/// The main window as a dialog whose children leave out the plain frames, which only draw
+/// borders.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+
+    int childCount() const override { return static_cast<int>(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = shownChildren();
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr)
+            return -1;
+        return static_cast<int>(shownChildren().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+private:
+    QList<QWidget*> shownChildren() const {
+        QList<QWidget*> shown;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child != nullptr && !child->isWindow() &&
+                child->metaObject() != &QFrame::staticMetaObject)
+                shown.append(child);
+        }
+        return shown;
+    }
+};
+
+/// A display named by its prompt and its value, without the padding of its format.
+class DisplayAccessible : public QAccessibleWidget {
+public:
+    DisplayAccessible(QLabel* display, QString prompt)
+        : QAccessibleWidget(display, QAccessible::StaticText), prompt_(std::move(prompt)) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name)
+            return QAccessibleWidget::text(kind);
+        const QString value = static_cast<QLabel*>(widget())->text().trimmed();
+        return value.isEmpty() ? prompt_ : prompt_ + QStringLiteral(": ") + value;
+    }
+
+private:
+    QString prompt_;
+};
+
+QAccessibleInterface* mainWindowInterface(const QString&, QObject* object) {
+    if (auto* window = qobject_cast<MainWindow*>(object))
+        return new WindowAccessible(window);
+    auto* label = qobject_cast<QLabel*>(object);
+    auto* window = label ? qobject_cast<MainWindow*>(label->parentWidget()) : nullptr;
+    if (window == nullptr)
+        return nullptr;
+    for (const DisplayPrompt& prompt : displayPrompts)
+        if (window->control(prompt.display) == label)
+            return new DisplayAccessible(label, promptText(*window, prompt));
+    return nullptr;
+}
+
+QString accessibleName(const MainWindow& window, int control) {
+    return QAccessible::queryAccessibleInterface(window.control(control))->text(QAccessible::Name);
+}
+
+} // namespace
+
+void describeMainWindow(MainWindow& window) {
+    QAccessible::installFactory(mainWindowInterface);
+    renewAccessibleInterface(window);
+    for (const DisplayPrompt& prompt : displayPrompts) {
+        renewAccessibleInterface(*window.control(prompt.display));
+        if (prompt.label != 0)
+            static_cast<QLabel*>(window.control(prompt.label))
+                ->setBuddy(window.control(prompt.display));
+    }
+    auto* box = static_cast<QCheckBox*>(window.control(control::caseCheckBox));
+    box->setAccessibleName(box->text().trimmed());
+}
+
+void announceRunStart(MainWindow& window) {
+    window.setAccessibleDescription(QString());
+}
+
+void announceRunEnd(MainWindow& window) {
+    window.setAccessibleDescription(accessibleName(window, control::matchesFound) +
+                                    QStringLiteral(", ") +
+                                    accessibleName(window, control::filesFound));
+}
+
+} // namespace fr
