@@ -140,10 +140,12 @@ int widestTextWidth(const ControlDefinition& definition, const QFont& font) {
     return 0;
 }
 
+// Of the panel, and of an entry outside its rectangle.
+constexpr int borderWidth = 2;
+
 /// The room that each text needs before the control to its right in its row, or before the
 /// panel's border where none follows.
 std::vector<TextRoom> textRooms(const QFont& font) {
-    constexpr int borderWidth = 2; // of the panel, and of an entry outside its rectangle
     const ControlDefinition& panel = controlTable[0];
     std::vector<TextRoom> rooms;
     for (const ControlDefinition& left : controlTable) {
@@ -216,7 +218,7 @@ QWidget* MainWindow::createControl(const ControlDefinition& definition, const Di
     case Panel: {
         auto* panel = new QFrame(this);
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel->setLineWidth(2);
+        panel->setLineWidth(borderWidth);
         panel->setGeometry(area);
         return panel;
     }
@@ -256,8 +258,8 @@ QWidget* MainWindow::createEntry(const ControlDefinition& definition, const QRec
     // The sunken border lies just outside the entry's rectangle.
     auto* border = new QFrame(this);
     border->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    border->setLineWidth(2);
-    border->setGeometry(area.adjusted(-2, -2, 2, 2));
+    border->setLineWidth(borderWidth);
+    border->setGeometry(area.adjusted(-borderWidth, -borderWidth, borderWidth, borderWidth));
 
     auto* entry = new TextEntry(charset_, byteWidth(definition.variable), this);
     entry->setFrame(false);
