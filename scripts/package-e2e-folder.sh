@@ -21,12 +21,7 @@ focus "$MAIN"
 class=$(xprop -id "$MAIN" WM_CLASS)
 [[ $class == *", \"$wm_class\"" ]] || fail "window class is not $wm_class: $class"
 
-type_text '*.TXT'
-press Tab
-type_text foo
-press Tab
-type_text bar
-press Return
+replace_by_keys '*.TXT' foo bar
 a_replaced() { cmp -s "$folder/A.TXT" <(printf 'bar one\r\nbar\r\n'); }
 poll a_replaced || expect_file "$folder/A.TXT" 'bar one\r\nbar\r\n'
 expect_file "$WORK/OUTSIDE.TXT" 'foo\r\n'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures what the window costs a run: the run's benchmark corpus through ProcessFiles with
 # the real window services against the run without a window, offscreen and under Xvfb.
-# Goal: window / headless <= 1.10.
+# Goal: window / headless <= 1.05.
 #
 #   bench/window/window-cost.sh [BUILD_DIR]   BUILD_DIR defaults to build-bench-window (Release)
 #

@@ -112,12 +112,7 @@ beeped() { grep -q '^fr.beep: event sound$' "$log"; }
 poll beeped || fail "the refused mask did not play the event sound: $(grep fr.beep "$log")"
 
 # The refused mask is selected, so typing replaces it.
-type_text '*.TXT'
-press Tab
-type_text foo
-press Tab
-type_text bar
-press Return
+replace_by_keys '*.TXT' foo bar
 
 if [[ $platform == x11 ]]; then
     wait_for_box

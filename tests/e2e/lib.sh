@@ -60,6 +60,17 @@ press() {
     xdotool key --delay 30 "$@"
 }
 
+# Fills the mask, search and replace entries in turn from the focused mask entry, then
+# presses Ok by Return.
+replace_by_keys() {
+    type_text "$1"
+    press Tab
+    type_text "$2"
+    press Tab
+    type_text "$3"
+    press Return
+}
+
 box_shown() {
     BOX=$(visible_windows_of "$FR_PID" | grep -vx "$MAIN" | head -n 1 || true)
     [[ -n $BOX ]]

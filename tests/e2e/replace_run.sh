@@ -22,12 +22,7 @@ start_fr "$fr"
 icons=$(xprop -id "$MAIN" _NET_WM_ICON)
 grep -q 'Icon (32 x 32)' <<<"$icons" || fail "no 32 x 32 window icon"
 grep -q 'Icon (128 x 128)' <<<"$icons" || fail "no 128 x 128 window icon for HiDPI screens"
-type_text '*.TXT'
-press Tab
-type_text foo
-press Tab
-type_text bar
-press Return
+replace_by_keys '*.TXT' foo bar
 
 # Z.TXT, read-only, comes last and is reported; the files before it are written by then.
 wait_for_box
