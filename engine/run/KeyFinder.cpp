@@ -40,11 +40,15 @@ KeyFinder::KeyFinder(std::string_view key, const CaseTable* upperCase) : key_(ke
               bytesFoldingTo(folded_, static_cast<std::uint8_t>(key_.back()), last_);
 }
 
-bool KeyFinder::matchesAt(const char* line, std::size_t pos) const {
+bool KeyFinder::matchesAt(const char* text, std::size_t pos) const {
     for (std::size_t j = 0; j < key_.size(); ++j)
-        if (folded_[static_cast<std::uint8_t>(line[pos + j])] != static_cast<std::uint8_t>(key_[j]))
+        if (folded_[static_cast<std::uint8_t>(text[pos + j])] != static_cast<std::uint8_t>(key_[j]))
             return false;
     return true;
+}
+
+bool KeyFinder::keyHolds(std::uint8_t byte) const {
+    return key_.find(static_cast<char>(folded_[byte])) != std::string::npos;
 }
 
 std::size_t KeyFinder::findAllScalar(const char* line, std::size_t from, std::size_t last,

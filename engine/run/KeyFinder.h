@@ -32,8 +32,19 @@ public:
     std::size_t findAll(const char* line, std::size_t length, std::size_t readable,
                         std::uint16_t* starts) const;
 
+    /// Whether the key lies at `pos` of `text`, which holds at least pos + keyLength() bytes.
+    bool matchesAt(const char* text, std::size_t pos) const;
+    /// What `byte` compares as.
+    std::uint8_t folded(std::uint8_t byte) const { return folded_[byte]; }
+    /// Whether the key holds a character that `byte` compares equal to.
+    bool keyHolds(std::uint8_t byte) const;
+    /// Every match starts on one of firstBytes and ends on one of lastBytes; false when a
+    /// key character compares equal to more than two bytes, and the bytes are then unset.
+    bool hasProbes() const { return probes_; }
+    const std::array<std::uint8_t, 2>& firstBytes() const { return first_; }
+    const std::array<std::uint8_t, 2>& lastBytes() const { return last_; }
+
 private:
-    bool matchesAt(const char* line, std::size_t pos) const;
     std::size_t findAllScalar(const char* line, std::size_t from, std::size_t last,
                               std::size_t next, std::uint16_t* starts, std::size_t count) const;
 

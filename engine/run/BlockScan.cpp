@@ -1,0 +1,272 @@
+#include "engine/run/BlockScan.h"
+
+#include "engine/textfile/LineFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <immintrin.h>
+
+namespace fr {
+
+namespace {
+
+using namespace lineformat;
+
+constexpr std::size_t chunkBytes = 64;
+
+// One bit for each byte of a chunk.
+struct ChunkMasks {
+    std::uint64_t ends = 0;       // a CR followed by an LF
+    std::uint64_t candidates = 0; // the key may start here
+    std::uint64_t specials = 0;   // a tab or a Ctrl-Z
+};
+
+// The bytes that the masks look for; a first and a last byte of 0 and 0 at the same place
+// cannot both be wanted when probing is off, see BlockScanner.
+struct Probes {
+    std::array<std::uint8_t, 2> first{};
+    std::array<std::uint8_t, 2> last{};
+    std::size_t lastAt = 0; // the key's length less one
+    bool on = false;
+};
+
+std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
+    return static_cast<std::uint64_t>(mask) << (part * width);
+}
+
+ChunkMasks sse2Masks(const char* at, const Probes& probes) {
+    const __m128i cr = _mm_set1_epi8(carriageReturn);
+    const __m128i lf = _mm_set1_epi8(lineFeed);
+    const __m128i tabs = _mm_set1_epi8(tab);
+    const __m128i marks = _mm_set1_epi8(endMark);
+    const __m128i first0 = _mm_set1_epi8(static_cast<char>(probes.first[0]));
+    const __m128i first1 = _mm_set1_epi8(static_cast<char>(probes.first[1]));
+    const __m128i last0 = _mm_set1_epi8(static_cast<char>(probes.last[0]));
+    const __m128i last1 = _mm_set1_epi8(static_cast<char>(probes.last[1]));
+    ChunkMasks masks;
+    for (unsigned part = 0; part < chunkBytes / 16; ++part) {
+        const char* p = at + part * 16;
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i ends = _mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf));
+        const __m128i specials =
+            _mm_or_si128(_mm_cmpeq_epi8(here, tabs), _mm_cmpeq_epi8(here, marks));
+        masks.ends |= bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(ends)), part, 16);
+        masks.specials |= bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(specials)), part, 16);
+        if (!probes.on)
+            continue;
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + probes.lastAt));
+        const __m128i candidates =
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(here, first0), _mm_cmpeq_epi8(here, first1)),
+                          _mm_or_si128(_mm_cmpeq_epi8(tail, last0), _mm_cmpeq_epi8(tail, last1)));
+        masks.candidates |=
+            bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(candidates)), part, 16);
+    }
+    return masks;
+}
+
+__attribute__((target("avx2"))) ChunkMasks avx2Masks(const char* at, const Probes& probes) {
+    const __m256i cr = _mm256_set1_epi8(carriageReturn);
+    const __m256i lf = _mm256_set1_epi8(lineFeed);
+    const __m256i tabs = _mm256_set1_epi8(tab);
+    const __m256i marks = _mm256_set1_epi8(endMark);
+    const __m256i first0 = _mm256_set1_epi8(static_cast<char>(probes.first[0]));
+    const __m256i first1 = _mm256_set1_epi8(static_cast<char>(probes.first[1]));
+    const __m256i last0 = _mm256_set1_epi8(static_cast<char>(probes.last[0]));
+    const __m256i last1 = _mm256_set1_epi8(static_cast<char>(probes.last[1]));
+    ChunkMasks masks;
+    for (unsigned part = 0; part < chunkBytes / 32; ++part) {
+        const char* p = at + part * 32;
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i ends =
+            _mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf));
+        const __m256i specials =
+            _mm256_or_si256(_mm256_cmpeq_epi8(here, tabs), _mm256_cmpeq_epi8(here, marks));
+        masks.ends |= bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(ends)), part, 32);
+        masks.specials |= bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(specials)), part, 32);
+        if (!probes.on)
+            continue;
+        const __m256i tail =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + probes.lastAt));
+        const __m256i candidates = _mm256_and_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(here, first0), _mm256_cmpeq_epi8(here, first1)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(tail, last0), _mm256_cmpeq_epi8(tail, last1)));
+        masks.candidates |=
+            bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(candidates)), part, 32);
+    }
+    return masks;
+}
+
+struct LineRules {
+    const KeyFinder& finder;
+    bool probing;
+    bool tabsKeepMatches;
+};
+
+// Walks the lines of one block, chunk by chunk, in the order of the bytes.
+class LineWalk {
+public:
+    LineWalk(const LineRules& rules, std::string_view bytes, bool isLast)
+        : rules_(rules), data_(bytes.data()), size_(bytes.size()), isLast_(isLast) {
+        stopped_ = size_ == 0 || !mayStartLine(0);
+    }
+
+    bool stopped() const { return stopped_; }
+
+    // Takes the chunk at `base` with its masks; `whole` when all its bytes and the byte after
+    // them are data.
+    void take(std::size_t base, const ChunkMasks& masks, bool whole) {
+        for (std::uint64_t events = masks.ends | masks.candidates | masks.specials;
+             events != 0 && !stopped_; events &= events - 1) {
+            const std::uint64_t bit = events & (~events + 1);
+            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(events));
+            if ((masks.specials & bit) != 0)
+                special(at);
+            else if ((masks.ends & bit) != 0)
+                endLine(at, 2);
+            else
+                candidate(at);
+        }
+        // No CR LF within lineWidth + 1 bytes of the line's start: the line is too long.
+        if (whole && base + chunkBytes > lineStart_ + lineWidth)
+            stopped_ = true;
+    }
+
+    BlockCount finish() {
+        if (!stopped_ && isLast_ && lineStart_ < size_)
+            endLine(size_, 0);
+        return counted_;
+    }
+
+private:
+    bool mayStartLine(std::size_t at) const { return isLast_ || at + storeLookahead <= size_; }
+
+    void special(std::size_t at) {
+        if (data_[at] == endMark)
+            stopped_ = true;
+        else
+            lineHasTab_ = true;
+    }
+
+    void candidate(std::size_t at) {
+        if (at >= matchFrom_ && rules_.finder.matchesAt(data_, at)) {
+            ++lineMatches_;
+            matchFrom_ = at + rules_.finder.keyLength();
+        }
+    }
+
+    // The matches of the line that ends at `contentEnd`; false when it does not fit.
+    bool countLine(std::size_t contentEnd, std::int32_t& matches) const {
+        const char* line = data_ + lineStart_;
+        const std::size_t length = contentEnd - lineStart_;
+        if (length > lineWidth)
+            return false;
+        std::array<std::uint16_t, lineWidth> starts;
+        matches = lineMatches_;
+        if (lineHasTab_) {
+            if (expandedWidth({line, length}) > lineWidth)
+                return false;
+            if (rules_.probing && rules_.tabsKeepMatches)
+                return true;
+            std::array<char, lineWidth> record;
+            storeLine({line, size_ - lineStart_}, record.data());
+            matches = static_cast<std::int32_t>(rules_.finder.findAll(
+                record.data(), clippedLength({record.data(), lineWidth}), starts.data()));
+        } else if (!rules_.probing) {
+            matches = static_cast<std::int32_t>(
+                rules_.finder.findAll(line, length, size_ - lineStart_, starts.data()));
+        }
+        return true;
+    }
+
+    void endLine(std::size_t contentEnd, std::size_t terminator) {
+        std::int32_t matches = 0;
+        if (!countLine(contentEnd, matches)) {
+            stopped_ = true;
+            return;
+        }
+        const std::size_t next = contentEnd + terminator;
+        ++counted_.lines;
+        counted_.matches += matches;
+        counted_.lastLineBytes = next - lineStart_;
+        counted_.taken = next;
+        lineStart_ = next;
+        lineHasTab_ = false;
+        lineMatches_ = 0;
+        stopped_ = next == size_ || !mayStartLine(next);
+    }
+
+    const LineRules& rules_;
+    const char* data_;
+    std::size_t size_;
+    bool isLast_;
+    bool stopped_ = false;
+    BlockCount counted_;
+    std::size_t lineStart_ = 0;
+    bool lineHasTab_ = false;
+    std::int32_t lineMatches_ = 0;
+    std::size_t matchFrom_ = 0;
+};
+
+// The chunks of a block, the last of them, which would run past the data, copied behind
+// zero bytes that no mask looks for.
+template <ChunkMasks (*masksAt)(const char*, const Probes&)>
+BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_view bytes,
+                     bool isLast) {
+    LineWalk walk(rules, bytes, isLast);
+    const std::size_t size = bytes.size();
+    const std::size_t reach = chunkBytes + std::max<std::size_t>(probes.lastAt, 1);
+    std::size_t base = 0;
+    for (; base + reach <= size && !walk.stopped(); base += chunkBytes)
+        walk.take(base, masksAt(bytes.data() + base, probes), true);
+    if (walk.stopped() || base >= size)
+        return walk.finish();
+    std::array<char, 4 * chunkBytes> rest{};
+    std::memcpy(rest.data(), bytes.data() + base, size - base);
+    for (std::size_t from = 0; base + from < size && !walk.stopped(); from += chunkBytes) {
+        ChunkMasks masks = masksAt(rest.data() + from, probes);
+        // Only starts at which the whole key lies in the data.
+        const std::size_t left = size - base - from;
+        const std::size_t starts = left > probes.lastAt ? left - probes.lastAt : 0;
+        if (starts < chunkBytes)
+            masks.candidates &= (std::uint64_t{1} << starts) - 1;
+        walk.take(base + from, masks, false);
+    }
+    return walk.finish();
+}
+
+__attribute__((target("avx2"), flatten)) BlockCount
+walkBlockAvx2(const LineRules& rules, const Probes& probes, std::string_view bytes, bool isLast) {
+    return walkBlock<avx2Masks>(rules, probes, bytes, isLast);
+}
+
+__attribute__((flatten)) BlockCount walkBlockSse2(const LineRules& rules, const Probes& probes,
+                                                  std::string_view bytes, bool isLast) {
+    return walkBlock<sse2Masks>(rules, probes, bytes, isLast);
+}
+
+} // namespace
+
+SimdLevel bestSimdLevel() {
+    return __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2;
+}
+
+BlockScanner::BlockScanner(const KeyFinder& finder, SimdLevel level)
+    : finder_(finder), level_(level) {
+    probing_ = finder.hasProbes() && !finder.keyHolds(carriageReturn) && !finder.keyHolds(lineFeed);
+    tabsKeepMatches_ = !finder.keyHolds(tab) && !finder.keyHolds(' ');
+}
+
+BlockCount BlockScanner::count(std::string_view bytes, bool isLast) const {
+    const LineRules rules{finder_, probing_, tabsKeepMatches_};
+    Probes probes;
+    if (probing_)
+        probes = {finder_.firstBytes(), finder_.lastBytes(), finder_.keyLength() - 1, true};
+    if (level_ == SimdLevel::Avx2)
+        return walkBlockAvx2(rules, probes, bytes, isLast);
+    return walkBlockSse2(rules, probes, bytes, isLast);
+}
+
+} // namespace fr
