@@ -18,15 +18,27 @@ constexpr std::size_t chunkBytes = 64;
 // One bit for each byte of a chunk.
 struct ChunkMasks {
     std::uint64_t ends = 0;       // a CR followed by an LF
-    std::uint64_t candidates = 0; // the key may start here
     std::uint64_t specials = 0;   // a tab or a Ctrl-Z
+    std::uint64_t candidates = 0; // the key may start here
 };
 
-// The bytes that the masks look for; a first and a last byte of 0 and 0 at the same place
-// cannot both be wanted when probing is off, see BlockScanner.
+// A byte that compares equal to the key's first (last) character becomes `firstValue`
+// (`lastValue`) when the bits in which the two such bytes differ are set: one OR and one
+// comparison find both. A few other bytes may pass as well; candidates are checked anyway.
+// No candidates are looked for when `on` is false.
 struct Probes {
-    std::array<std::uint8_t, 2> first{};
-    std::array<std::uint8_t, 2> last{};
+    Probes() = default;
+    Probes(const std::array<std::uint8_t, 2>& first, const std::array<std::uint8_t, 2>& last,
+           std::size_t keyLength)
+        : firstBits(static_cast<char>(first[0] ^ first[1])),
+          firstValue(static_cast<char>(first[0] | firstBits)),
+          lastBits(static_cast<char>(last[0] ^ last[1])),
+          lastValue(static_cast<char>(last[0] | lastBits)), lastAt(keyLength - 1), on(true) {}
+
+    char firstBits = 0;
+    char firstValue = 0;
+    char lastBits = 0;
+    char lastValue = 0;
     std::size_t lastAt = 0; // the key's length less one
     bool on = false;
 };
@@ -35,69 +47,87 @@ std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
     return static_cast<std::uint64_t>(mask) << (part * width);
 }
 
-ChunkMasks sse2Masks(const char* at, const Probes& probes) {
+// The bytes looked for, each in every lane of a vector; made once per block so that they
+// stay in registers.
+struct Sse2Bytes {
+    explicit Sse2Bytes(const Probes& probes)
+        : firstBits(_mm_set1_epi8(probes.firstBits)), firstValue(_mm_set1_epi8(probes.firstValue)),
+          lastBits(_mm_set1_epi8(probes.lastBits)), lastValue(_mm_set1_epi8(probes.lastValue)),
+          lastAt(probes.lastAt), on(probes.on) {}
+
+    ChunkMasks masks(const char* at) const {
+        ChunkMasks masks;
+        for (unsigned part = 0; part < chunkBytes / 16; ++part) {
+            const char* p = at + part * 16;
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i ends = _mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf));
+            const __m128i specials =
+                _mm_or_si128(_mm_cmpeq_epi8(here, tabs), _mm_cmpeq_epi8(here, marks));
+            masks.ends |= bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(ends)), part, 16);
+            masks.specials |=
+                bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(specials)), part, 16);
+            if (!on)
+                continue;
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lastAt));
+            const __m128i candidates =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstBits), firstValue),
+                              _mm_cmpeq_epi8(_mm_or_si128(tail, lastBits), lastValue));
+            masks.candidates |=
+                bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(candidates)), part, 16);
+        }
+        return masks;
+    }
+
     const __m128i cr = _mm_set1_epi8(carriageReturn);
     const __m128i lf = _mm_set1_epi8(lineFeed);
     const __m128i tabs = _mm_set1_epi8(tab);
     const __m128i marks = _mm_set1_epi8(endMark);
-    const __m128i first0 = _mm_set1_epi8(static_cast<char>(probes.first[0]));
-    const __m128i first1 = _mm_set1_epi8(static_cast<char>(probes.first[1]));
-    const __m128i last0 = _mm_set1_epi8(static_cast<char>(probes.last[0]));
-    const __m128i last1 = _mm_set1_epi8(static_cast<char>(probes.last[1]));
-    ChunkMasks masks;
-    for (unsigned part = 0; part < chunkBytes / 16; ++part) {
-        const char* p = at + part * 16;
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i ends = _mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf));
-        const __m128i specials =
-            _mm_or_si128(_mm_cmpeq_epi8(here, tabs), _mm_cmpeq_epi8(here, marks));
-        masks.ends |= bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(ends)), part, 16);
-        masks.specials |= bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(specials)), part, 16);
-        if (!probes.on)
-            continue;
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + probes.lastAt));
-        const __m128i candidates =
-            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(here, first0), _mm_cmpeq_epi8(here, first1)),
-                          _mm_or_si128(_mm_cmpeq_epi8(tail, last0), _mm_cmpeq_epi8(tail, last1)));
-        masks.candidates |=
-            bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(candidates)), part, 16);
-    }
-    return masks;
-}
+    const __m128i firstBits, firstValue, lastBits, lastValue;
+    const std::size_t lastAt;
+    const bool on;
+};
 
-__attribute__((target("avx2"))) ChunkMasks avx2Masks(const char* at, const Probes& probes) {
+struct Avx2Bytes {
+    __attribute__((target("avx2"))) explicit Avx2Bytes(const Probes& probes)
+        : firstBits(_mm256_set1_epi8(probes.firstBits)),
+          firstValue(_mm256_set1_epi8(probes.firstValue)),
+          lastBits(_mm256_set1_epi8(probes.lastBits)),
+          lastValue(_mm256_set1_epi8(probes.lastValue)), lastAt(probes.lastAt), on(probes.on) {}
+
+    __attribute__((target("avx2"))) ChunkMasks masks(const char* at) const {
+        ChunkMasks masks;
+        for (unsigned part = 0; part < chunkBytes / 32; ++part) {
+            const char* p = at + part * 32;
+            const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+            const __m256i ends =
+                _mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf));
+            const __m256i specials =
+                _mm256_or_si256(_mm256_cmpeq_epi8(here, tabs), _mm256_cmpeq_epi8(here, marks));
+            masks.ends |= bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(ends)), part, 32);
+            masks.specials |=
+                bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(specials)), part, 32);
+            if (!on)
+                continue;
+            const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + lastAt));
+            const __m256i candidates =
+                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(here, firstBits), firstValue),
+                                 _mm256_cmpeq_epi8(_mm256_or_si256(tail, lastBits), lastValue));
+            masks.candidates |=
+                bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(candidates)), part, 32);
+        }
+        return masks;
+    }
+
     const __m256i cr = _mm256_set1_epi8(carriageReturn);
     const __m256i lf = _mm256_set1_epi8(lineFeed);
     const __m256i tabs = _mm256_set1_epi8(tab);
     const __m256i marks = _mm256_set1_epi8(endMark);
-    const __m256i first0 = _mm256_set1_epi8(static_cast<char>(probes.first[0]));
-    const __m256i first1 = _mm256_set1_epi8(static_cast<char>(probes.first[1]));
-    const __m256i last0 = _mm256_set1_epi8(static_cast<char>(probes.last[0]));
-    const __m256i last1 = _mm256_set1_epi8(static_cast<char>(probes.last[1]));
-    ChunkMasks masks;
-    for (unsigned part = 0; part < chunkBytes / 32; ++part) {
-        const char* p = at + part * 32;
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i ends =
-            _mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf));
-        const __m256i specials =
-            _mm256_or_si256(_mm256_cmpeq_epi8(here, tabs), _mm256_cmpeq_epi8(here, marks));
-        masks.ends |= bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(ends)), part, 32);
-        masks.specials |= bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(specials)), part, 32);
-        if (!probes.on)
-            continue;
-        const __m256i tail =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + probes.lastAt));
-        const __m256i candidates = _mm256_and_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(here, first0), _mm256_cmpeq_epi8(here, first1)),
-            _mm256_or_si256(_mm256_cmpeq_epi8(tail, last0), _mm256_cmpeq_epi8(tail, last1)));
-        masks.candidates |=
-            bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(candidates)), part, 32);
-    }
-    return masks;
-}
+    const __m256i firstBits, firstValue, lastBits, lastValue;
+    const std::size_t lastAt;
+    const bool on;
+};
 
 struct LineRules {
     const KeyFinder& finder;
@@ -115,20 +145,12 @@ public:
 
     bool stopped() const { return stopped_; }
 
-    // Takes the chunk at `base` with its masks; `whole` when all its bytes and the byte after
-    // them are data.
+    // Takes the chunk at `base` with its masks; `whole` when the byte after it is data too.
     void take(std::size_t base, const ChunkMasks& masks, bool whole) {
-        for (std::uint64_t events = masks.ends | masks.candidates | masks.specials;
-             events != 0 && !stopped_; events &= events - 1) {
-            const std::uint64_t bit = events & (~events + 1);
-            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(events));
-            if ((masks.specials & bit) != 0)
-                special(at);
-            else if ((masks.ends & bit) != 0)
-                endLine(at, 2);
-            else
-                candidate(at);
-        }
+        if (rules_.probing && (masks.specials | masks.candidates) == 0)
+            takeLineEnds(base, masks.ends);
+        else
+            takeInOrder(base, masks);
         // No CR LF within lineWidth + 1 bytes of the line's start: the line is too long.
         if (whole && base + chunkBytes > lineStart_ + lineWidth)
             stopped_ = true;
@@ -142,6 +164,44 @@ public:
 
 private:
     bool mayStartLine(std::size_t at) const { return isLast_ || at + storeLookahead <= size_; }
+
+    // Line ends, tabs, Ctrl-Zs and candidates, one by one from the left.
+    void takeInOrder(std::size_t base, const ChunkMasks& masks) {
+        for (std::uint64_t events = masks.ends | masks.specials | masks.candidates;
+             events != 0 && !stopped_; events &= events - 1) {
+            const std::uint64_t bit = events & (~events + 1);
+            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(events));
+            if ((masks.specials & bit) != 0)
+                special(at);
+            else if ((masks.ends & bit) != 0)
+                endLine(at, 2);
+            if ((masks.candidates & bit) != 0 && !stopped_)
+                candidate(at);
+        }
+    }
+
+    // Only line ends, and candidates are all that a line is searched for: the lines that
+    // start in the chunk are shorter than it and hold nothing to look at, so they are counted
+    // together unless one of them starts too near the end of the bytes.
+    void takeLineEnds(std::size_t base, std::uint64_t ends) {
+        if (ends == 0)
+            return;
+        endLine(base + static_cast<std::size_t>(__builtin_ctzll(ends)), 2);
+        const std::uint64_t rest = ends & (ends - 1);
+        if (rest == 0 || stopped_)
+            return;
+        const std::uint64_t last = std::uint64_t{1} << (63 - __builtin_clzll(rest));
+        const std::size_t lastStart =
+            base + static_cast<std::size_t>(63 - __builtin_clzll(ends & ~last)) + 2;
+        if (!mayStartLine(lastStart))
+            return takeInOrder(base, {rest, 0, 0});
+        const std::size_t next = base + static_cast<std::size_t>(63 - __builtin_clzll(last)) + 2;
+        counted_.lines += __builtin_popcountll(rest);
+        counted_.lastLineBytes = next - lastStart;
+        counted_.taken = next;
+        lineStart_ = next;
+        stopped_ = next == size_ || !mayStartLine(next);
+    }
 
     void special(std::size_t at) {
         if (data_[at] == endMark)
@@ -210,23 +270,26 @@ private:
     std::size_t matchFrom_ = 0;
 };
 
-// The chunks of a block, the last of them, which would run past the data, copied behind
+// The chunks of a block; the last of them, which would run past the data, copied before
 // zero bytes that no mask looks for.
-template <ChunkMasks (*masksAt)(const char*, const Probes&)>
+template <typename Bytes>
 BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_view bytes,
                      bool isLast) {
+    const Bytes looked(probes);
     LineWalk walk(rules, bytes, isLast);
     const std::size_t size = bytes.size();
+    // A whole chunk is followed by data: for the key's last character, and for the LF after
+    // a CR.
     const std::size_t reach = chunkBytes + std::max<std::size_t>(probes.lastAt, 1);
     std::size_t base = 0;
     for (; base + reach <= size && !walk.stopped(); base += chunkBytes)
-        walk.take(base, masksAt(bytes.data() + base, probes), true);
+        walk.take(base, looked.masks(bytes.data() + base), true);
     if (walk.stopped() || base >= size)
         return walk.finish();
     std::array<char, 4 * chunkBytes> rest{};
     std::memcpy(rest.data(), bytes.data() + base, size - base);
     for (std::size_t from = 0; base + from < size && !walk.stopped(); from += chunkBytes) {
-        ChunkMasks masks = masksAt(rest.data() + from, probes);
+        ChunkMasks masks = looked.masks(rest.data() + from);
         // Only starts at which the whole key lies in the data.
         const std::size_t left = size - base - from;
         const std::size_t starts = left > probes.lastAt ? left - probes.lastAt : 0;
@@ -239,12 +302,12 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
 
 __attribute__((target("avx2"), flatten)) BlockCount
 walkBlockAvx2(const LineRules& rules, const Probes& probes, std::string_view bytes, bool isLast) {
-    return walkBlock<avx2Masks>(rules, probes, bytes, isLast);
+    return walkBlock<Avx2Bytes>(rules, probes, bytes, isLast);
 }
 
 __attribute__((flatten)) BlockCount walkBlockSse2(const LineRules& rules, const Probes& probes,
                                                   std::string_view bytes, bool isLast) {
-    return walkBlock<sse2Masks>(rules, probes, bytes, isLast);
+    return walkBlock<Sse2Bytes>(rules, probes, bytes, isLast);
 }
 
 } // namespace
@@ -263,7 +326,7 @@ BlockCount BlockScanner::count(std::string_view bytes, bool isLast) const {
     const LineRules rules{finder_, probing_, tabsKeepMatches_};
     Probes probes;
     if (probing_)
-        probes = {finder_.firstBytes(), finder_.lastBytes(), finder_.keyLength() - 1, true};
+        probes = Probes(finder_.firstBytes(), finder_.lastBytes(), finder_.keyLength());
     if (level_ == SimdLevel::Avx2)
         return walkBlockAvx2(rules, probes, bytes, isLast);
     return walkBlockSse2(rules, probes, bytes, isLast);

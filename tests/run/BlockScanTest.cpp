@@ -236,6 +236,26 @@ TEST_F(BlockScanTest, BlocksCountAsTheModelOnBothVectorPaths) {
     }
 }
 
+// Short lines with nothing to look at are counted many to a chunk, but never one that starts
+// fewer than 258 bytes before the end of a window that more data follows.
+TEST_F(BlockScanTest, ShortLinesNearTheEndOfAWindowAreLeftToReading) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += std::string(static_cast<std::size_t>(i % 7), 'a') + "\r\n";
+    const KeyFinder finder("NEEDLE", &config.caseTable);
+    for (const SimdLevel level : {SimdLevel::Sse2, bestSimdLevel()}) {
+        const BlockScanner scanner(finder, level);
+        for (std::size_t end = 0; end <= bytes.size(); ++end) {
+            SCOPED_TRACE(std::to_string(end) + " bytes");
+            const std::string_view block = std::string_view(bytes).substr(0, end);
+            expectBlockCount(block, false, "NEEDLE", &config.caseTable,
+                             scanner.count(block, false));
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
 TEST_F(BlockScanTest, RunCountsAsTheModelAndAsReadingEveryLine) {
     Generator generate(11);
     for (const KeyCase& k : keyCases) {
