@@ -1,9 +1,11 @@
 #include "engine/run/BlockScan.h"
 
+#include "engine/run/ByteFrequency.h"
 #include "engine/textfile/LineFormat.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 
@@ -22,24 +24,26 @@ struct ChunkMasks {
     std::uint64_t candidates = 0; // the key may start here
 };
 
-// A byte that compares equal to the key's first (last) character becomes `firstValue`
-// (`lastValue`) when the bits in which the two such bytes differ are set: one OR and one
-// comparison find both. A few other bytes may pass as well; candidates are checked anyway.
-// No candidates are looked for when `on` is false.
-struct Probes {
-    Probes() = default;
-    Probes(const std::array<std::uint8_t, 2>& first, const std::array<std::uint8_t, 2>& last,
-           std::size_t keyLength)
-        : firstBits(static_cast<char>(first[0] ^ first[1])),
-          firstValue(static_cast<char>(first[0] | firstBits)),
-          lastBits(static_cast<char>(last[0] ^ last[1])),
-          lastValue(static_cast<char>(last[0] | lastBits)), lastAt(keyLength - 1), on(true) {}
+// A byte that compares equal to the key's character at `at` gives `value` when the bits in
+// which the two such bytes differ are set: one OR and one comparison find both. A few other
+// bytes may pass as well; candidates are checked anyway.
+struct Probe {
+    Probe() = default;
+    Probe(std::size_t position, const std::array<std::uint8_t, 2>& bytes)
+        : at(position), bits(static_cast<char>(bytes[0] ^ bytes[1])),
+          value(static_cast<char>(bytes[0] | bytes[1])) {}
 
-    char firstBits = 0;
-    char firstValue = 0;
-    char lastBits = 0;
-    char lastValue = 0;
-    std::size_t lastAt = 0; // the key's length less one
+    std::size_t at = 0;
+    char bits = 0;
+    char value = 0;
+};
+
+// Two characters of the key that a candidate must have in place; none are looked for when
+// `on` is false.
+struct Probes {
+    Probe first;
+    Probe second;
+    std::size_t keyLength = 0;
     bool on = false;
 };
 
@@ -51,9 +55,11 @@ std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
 // stay in registers.
 struct Sse2Bytes {
     explicit Sse2Bytes(const Probes& probes)
-        : firstBits(_mm_set1_epi8(probes.firstBits)), firstValue(_mm_set1_epi8(probes.firstValue)),
-          lastBits(_mm_set1_epi8(probes.lastBits)), lastValue(_mm_set1_epi8(probes.lastValue)),
-          lastAt(probes.lastAt), on(probes.on) {}
+        : firstBits(_mm_set1_epi8(probes.first.bits)),
+          firstValue(_mm_set1_epi8(probes.first.value)),
+          secondBits(_mm_set1_epi8(probes.second.bits)),
+          secondValue(_mm_set1_epi8(probes.second.value)), firstAt(probes.first.at),
+          secondAt(probes.second.at), on(probes.on) {}
 
     ChunkMasks masks(const char* at) const {
         ChunkMasks masks;
@@ -69,10 +75,11 @@ struct Sse2Bytes {
                 bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(specials)), part, 16);
             if (!on)
                 continue;
-            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lastAt));
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + firstAt));
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + secondAt));
             const __m128i candidates =
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstBits), firstValue),
-                              _mm_cmpeq_epi8(_mm_or_si128(tail, lastBits), lastValue));
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(head, firstBits), firstValue),
+                              _mm_cmpeq_epi8(_mm_or_si128(tail, secondBits), secondValue));
             masks.candidates |=
                 bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(candidates)), part, 16);
         }
@@ -83,17 +90,18 @@ struct Sse2Bytes {
     const __m128i lf = _mm_set1_epi8(lineFeed);
     const __m128i tabs = _mm_set1_epi8(tab);
     const __m128i marks = _mm_set1_epi8(endMark);
-    const __m128i firstBits, firstValue, lastBits, lastValue;
-    const std::size_t lastAt;
+    const __m128i firstBits, firstValue, secondBits, secondValue;
+    const std::size_t firstAt, secondAt;
     const bool on;
 };
 
 struct Avx2Bytes {
     __attribute__((target("avx2"))) explicit Avx2Bytes(const Probes& probes)
-        : firstBits(_mm256_set1_epi8(probes.firstBits)),
-          firstValue(_mm256_set1_epi8(probes.firstValue)),
-          lastBits(_mm256_set1_epi8(probes.lastBits)),
-          lastValue(_mm256_set1_epi8(probes.lastValue)), lastAt(probes.lastAt), on(probes.on) {}
+        : firstBits(_mm256_set1_epi8(probes.first.bits)),
+          firstValue(_mm256_set1_epi8(probes.first.value)),
+          secondBits(_mm256_set1_epi8(probes.second.bits)),
+          secondValue(_mm256_set1_epi8(probes.second.value)), firstAt(probes.first.at),
+          secondAt(probes.second.at), on(probes.on) {}
 
     __attribute__((target("avx2"))) ChunkMasks masks(const char* at) const {
         ChunkMasks masks;
@@ -110,10 +118,11 @@ struct Avx2Bytes {
                 bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(specials)), part, 32);
             if (!on)
                 continue;
-            const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + lastAt));
+            const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + firstAt));
+            const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + secondAt));
             const __m256i candidates =
-                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(here, firstBits), firstValue),
-                                 _mm256_cmpeq_epi8(_mm256_or_si256(tail, lastBits), lastValue));
+                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(head, firstBits), firstValue),
+                                 _mm256_cmpeq_epi8(_mm256_or_si256(tail, secondBits), secondValue));
             masks.candidates |=
                 bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(candidates)), part, 32);
         }
@@ -124,8 +133,8 @@ struct Avx2Bytes {
     const __m256i lf = _mm256_set1_epi8(lineFeed);
     const __m256i tabs = _mm256_set1_epi8(tab);
     const __m256i marks = _mm256_set1_epi8(endMark);
-    const __m256i firstBits, firstValue, lastBits, lastValue;
-    const std::size_t lastAt;
+    const __m256i firstBits, firstValue, secondBits, secondValue;
+    const std::size_t firstAt, secondAt;
     const bool on;
 };
 
@@ -280,7 +289,8 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
     const std::size_t size = bytes.size();
     // A whole chunk is followed by data: for the key's last character, and for the LF after
     // a CR.
-    const std::size_t reach = chunkBytes + std::max<std::size_t>(probes.lastAt, 1);
+    const std::size_t keyReach = probes.on ? probes.keyLength - 1 : 0;
+    const std::size_t reach = chunkBytes + std::max<std::size_t>(keyReach, 1);
     std::size_t base = 0;
     for (; base + reach <= size && !walk.stopped(); base += chunkBytes)
         walk.take(base, looked.masks(bytes.data() + base), true);
@@ -292,7 +302,7 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
         ChunkMasks masks = looked.masks(rest.data() + from);
         // Only starts at which the whole key lies in the data.
         const std::size_t left = size - base - from;
-        const std::size_t starts = left > probes.lastAt ? left - probes.lastAt : 0;
+        const std::size_t starts = left > keyReach ? left - keyReach : 0;
         if (starts < chunkBytes)
             masks.candidates &= (std::uint64_t{1} << starts) - 1;
         walk.take(base + from, masks, false);
@@ -310,6 +320,27 @@ __attribute__((flatten)) BlockCount walkBlockSse2(const LineRules& rules, const 
     return walkBlock<Sse2Bytes>(rules, probes, bytes, isLast);
 }
 
+// The position of the key whose character text holds least often, other than `besides`,
+// among those that two bytes at most compare equal to; false when there is none.
+bool rarestPosition(const KeyFinder& finder, std::size_t besides, std::size_t& position,
+                    std::array<std::uint8_t, 2>& bytes) {
+    std::uint32_t rarest = UINT32_MAX;
+    for (std::size_t at = 0; at < finder.keyLength(); ++at) {
+        std::array<std::uint8_t, 2> matching{};
+        if (at == besides || !finder.bytesMatching(at, matching))
+            continue;
+        const std::uint32_t frequency =
+            byteFrequency(matching[0]) +
+            (matching[1] != matching[0] ? byteFrequency(matching[1]) : 0);
+        if (frequency < rarest) {
+            rarest = frequency;
+            position = at;
+            bytes = matching;
+        }
+    }
+    return rarest != UINT32_MAX;
+}
+
 } // namespace
 
 SimdLevel bestSimdLevel() {
@@ -318,7 +349,12 @@ SimdLevel bestSimdLevel() {
 
 BlockScanner::BlockScanner(const KeyFinder& finder, SimdLevel level)
     : finder_(finder), level_(level) {
-    probing_ = finder.hasProbes() && !finder.keyHolds(carriageReturn) && !finder.keyHolds(lineFeed);
+    probing_ = !finder.keyHolds(carriageReturn) && !finder.keyHolds(lineFeed) &&
+               rarestPosition(finder, SIZE_MAX, firstAt_, firstBytes_);
+    if (probing_ && !rarestPosition(finder, firstAt_, secondAt_, secondBytes_)) {
+        secondAt_ = firstAt_;
+        secondBytes_ = firstBytes_;
+    }
     tabsKeepMatches_ = !finder.keyHolds(tab) && !finder.keyHolds(' ');
 }
 
@@ -326,7 +362,8 @@ BlockCount BlockScanner::count(std::string_view bytes, bool isLast) const {
     const LineRules rules{finder_, probing_, tabsKeepMatches_};
     Probes probes;
     if (probing_)
-        probes = Probes(finder_.firstBytes(), finder_.lastBytes(), finder_.keyLength());
+        probes = {Probe(firstAt_, firstBytes_), Probe(secondAt_, secondBytes_), finder_.keyLength(),
+                  true};
     if (level_ == SimdLevel::Avx2)
         return walkBlockAvx2(rules, probes, bytes, isLast);
     return walkBlockSse2(rules, probes, bytes, isLast);

@@ -2,6 +2,7 @@
 
 #include "engine/run/KeyFinder.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,8 +24,9 @@ struct BlockCount {
 };
 
 /// Counts the matches of a key in whole blocks of a file's bytes. One pass over a block finds
-/// the line ends, the tabs, the Ctrl-Zs and the places where the key may start; a line is
-/// looked at closely only where one of those asks for it.
+/// the line ends, the tabs, the Ctrl-Zs and the places where the key may start (where two of
+/// its characters are in place); a line is looked at closely only where one of those asks
+/// for it.
 class BlockScanner {
 public:
     /// `finder` must outlive the scanner.
@@ -41,9 +43,14 @@ public:
 private:
     const KeyFinder& finder_;
     SimdLevel level_;
-    // Where the key may start is known from the bytes its first and last characters compare
-    // equal to, and a match never holds a CR or LF; else every line is searched.
+    // Where the key may start is known from the bytes that two of its characters, the
+    // rarest in text, compare equal to, and a match never holds a CR or LF; else every line
+    // is searched.
     bool probing_ = false;
+    std::size_t firstAt_ = 0;
+    std::size_t secondAt_ = 0;
+    std::array<std::uint8_t, 2> firstBytes_{};
+    std::array<std::uint8_t, 2> secondBytes_{};
     // No match holds a tab or a space, so the spaces a tab becomes never take part.
     bool tabsKeepMatches_ = false;
 };

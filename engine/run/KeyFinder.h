@@ -38,11 +38,9 @@ public:
     std::uint8_t folded(std::uint8_t byte) const { return folded_[byte]; }
     /// Whether the key holds a character that `byte` compares equal to.
     bool keyHolds(std::uint8_t byte) const;
-    /// Every match starts on one of firstBytes and ends on one of lastBytes; false when a
-    /// key character compares equal to more than two bytes, and the bytes are then unset.
-    bool hasProbes() const { return probes_; }
-    const std::array<std::uint8_t, 2>& firstBytes() const { return first_; }
-    const std::array<std::uint8_t, 2>& lastBytes() const { return last_; }
+    /// The bytes that compare equal to the key's character at `pos`, the one twice when only
+    /// one does; false when more than two do.
+    bool bytesMatching(std::size_t pos, std::array<std::uint8_t, 2>& bytes) const;
 
 private:
     std::size_t findAllScalar(const char* line, std::size_t from, std::size_t last,
@@ -51,6 +49,9 @@ private:
     std::string key_;
     // What each byte compares as: itself, or its upper-cased partner.
     std::array<std::uint8_t, 256> folded_{};
+    // For each value, how many bytes compare as it (3 for more than two), and the first two.
+    std::array<std::uint8_t, 256> matchingCount_{};
+    std::array<std::array<std::uint8_t, 2>, 256> matching_{};
     // The (at most two) bytes that compare equal to the key's first and last characters.
     std::array<std::uint8_t, 2> first_{};
     std::array<std::uint8_t, 2> last_{};
