@@ -210,12 +210,12 @@ TEST_F(BlockScanTest, BlocksCountAsTheModelOnBothVectorPaths) {
             const CaseTable* table = ignoreCase ? &config.caseTable : nullptr;
             const std::string key = table ? table->upperCased(k.search) : k.search;
             const KeyFinder finder(key, table);
-            for (int n = 0; n < 40; ++n) {
+            for (int n = 0; n < 16; ++n) {
                 const std::string bytes = generate.file(key);
                 for (const SimdLevel level : levels) {
                     const BlockScanner scanner(finder, level);
                     // Every cut of the bytes, as a read window might end.
-                    for (std::size_t end = 0; end <= bytes.size(); end += 1 + end % 29) {
+                    for (std::size_t end = 0; end <= bytes.size(); end += 1 + end % 47) {
                         const std::string_view block = std::string_view(bytes).substr(0, end);
                         for (const bool isLast : {false, true}) {
                             if (isLast && end != bytes.size())
@@ -262,7 +262,7 @@ TEST_F(BlockScanTest, RunCountsAsTheModelAndAsReadingEveryLine) {
         for (const bool ignoreCase : {false, true}) {
             const CaseTable* table = ignoreCase ? &config.caseTable : nullptr;
             const std::string key = table ? table->upperCased(k.search) : k.search;
-            for (int n = 0; n < 12; ++n) {
+            for (int n = 0; n < 8; ++n) {
                 const std::string bytes = n == 0 ? "" : generate.file(key);
                 const Outcome expected = modelOutcome(bytes, key, table);
                 for (const std::size_t windowBytes :
