@@ -148,7 +148,8 @@ struct LineRules {
 class LineWalk {
 public:
     LineWalk(const LineRules& rules, std::string_view bytes, bool isLast)
-        : rules_(rules), data_(bytes.data()), size_(bytes.size()), isLast_(isLast) {
+        : finder_(rules.finder), probing_(rules.probing), tabsKeepMatches_(rules.tabsKeepMatches),
+          data_(bytes.data()), size_(bytes.size()), isLast_(isLast) {
         stopped_ = size_ == 0 || !mayStartLine(0);
     }
 
@@ -156,7 +157,7 @@ public:
 
     // Takes the chunk at `base` with its masks; `whole` when the byte after it is data too.
     void take(std::size_t base, const ChunkMasks& masks, bool whole) {
-        if (rules_.probing && (masks.specials | masks.candidates) == 0)
+        if (probing_ && (masks.specials | masks.candidates) == 0)
             takeLineEnds(base, masks.ends);
         else
             takeInOrder(base, masks);
@@ -220,9 +221,9 @@ private:
     }
 
     void candidate(std::size_t at) {
-        if (at >= matchFrom_ && rules_.finder.matchesAt(data_, at)) {
+        if (at >= matchFrom_ && finder_.matchesAt(data_, at)) {
             ++lineMatches_;
-            matchFrom_ = at + rules_.finder.keyLength();
+            matchFrom_ = at + finder_.keyLength();
         }
     }
 
@@ -237,15 +238,15 @@ private:
         if (lineHasTab_) {
             if (expandedWidth({line, length}) > lineWidth)
                 return false;
-            if (rules_.probing && rules_.tabsKeepMatches)
+            if (probing_ && tabsKeepMatches_)
                 return true;
             std::array<char, lineWidth> record;
             storeLine({line, size_ - lineStart_}, record.data());
-            matches = static_cast<std::int32_t>(rules_.finder.findAll(
+            matches = static_cast<std::int32_t>(finder_.findAll(
                 record.data(), clippedLength({record.data(), lineWidth}), starts.data()));
-        } else if (!rules_.probing) {
+        } else if (!probing_) {
             matches = static_cast<std::int32_t>(
-                rules_.finder.findAll(line, length, size_ - lineStart_, starts.data()));
+                finder_.findAll(line, length, size_ - lineStart_, starts.data()));
         }
         return true;
     }
@@ -267,7 +268,10 @@ private:
         stopped_ = next == size_ || !mayStartLine(next);
     }
 
-    const LineRules& rules_;
+    // Copied, so that they stay in registers while the walk's own fields change.
+    const KeyFinder& finder_;
+    const bool probing_;
+    const bool tabsKeepMatches_;
     const char* data_;
     std::size_t size_;
     bool isLast_;
