@@ -34,8 +34,6 @@ public:
 
     /// Whether the key lies at `pos` of `text`, which holds at least pos + keyLength() bytes.
     bool matchesAt(const char* text, std::size_t pos) const;
-    /// What `byte` compares as.
-    std::uint8_t folded(std::uint8_t byte) const { return folded_[byte]; }
     /// Whether the key holds a character that `byte` compares equal to.
     bool keyHolds(std::uint8_t byte) const;
     /// The bytes that compare equal to the key's character at `pos`, the one twice when only
