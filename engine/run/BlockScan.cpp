@@ -103,29 +103,44 @@ struct Avx2Bytes {
           secondValue(_mm256_set1_epi8(probes.second.value)), firstAt(probes.first.at),
           secondAt(probes.second.at), on(probes.on) {}
 
-    __attribute__((target("avx2"))) ChunkMasks masks(const char* at) const {
-        ChunkMasks masks;
-        for (unsigned part = 0; part < chunkBytes / 32; ++part) {
-            const char* p = at + part * 32;
-            const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-            const __m256i ends =
-                _mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf));
-            const __m256i specials =
-                _mm256_or_si256(_mm256_cmpeq_epi8(here, tabs), _mm256_cmpeq_epi8(here, marks));
-            masks.ends |= bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(ends)), part, 32);
-            masks.specials |=
-                bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(specials)), part, 32);
-            if (!on)
-                continue;
+    // The masks of 32 bytes, before they are gathered.
+    struct Half {
+        __m256i ends, specials, candidates;
+    };
+
+    __attribute__((target("avx2"))) Half half(const char* p) const {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        Half half{_mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf)),
+                  _mm256_or_si256(_mm256_cmpeq_epi8(here, tabs), _mm256_cmpeq_epi8(here, marks)),
+                  _mm256_setzero_si256()};
+        if (on) {
             const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + firstAt));
             const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + secondAt));
-            const __m256i candidates =
+            half.candidates =
                 _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(head, firstBits), firstValue),
                                  _mm256_cmpeq_epi8(_mm256_or_si256(tail, secondBits), secondValue));
-            masks.candidates |=
-                bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(candidates)), part, 32);
         }
+        return half;
+    }
+
+    __attribute__((target("avx2"))) static std::uint64_t joined(__m256i low, __m256i high) {
+        return bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(low)), 0, 32) |
+               bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(high)), 1, 32);
+    }
+
+    // Most chunks hold neither tab, Ctrl-Z nor candidate; their only masks are the line ends.
+    __attribute__((target("avx2"))) ChunkMasks masks(const char* at) const {
+        const Half low = half(at);
+        const Half high = half(at + 32);
+        ChunkMasks masks;
+        masks.ends = joined(low.ends, high.ends);
+        const __m256i rare = _mm256_or_si256(_mm256_or_si256(low.specials, low.candidates),
+                                             _mm256_or_si256(high.specials, high.candidates));
+        if (_mm256_testz_si256(rare, rare))
+            return masks;
+        masks.specials = joined(low.specials, high.specials);
+        masks.candidates = joined(low.candidates, high.candidates);
         return masks;
     }
 
