@@ -8,43 +8,41 @@
 
 namespace fr {
 
-namespace {
-
-// The bytes that fold to `target`; false when there are more than two.
-bool bytesFoldingTo(const std::array<std::uint8_t, 256>& folded, std::uint8_t target,
-                    std::array<std::uint8_t, 2>& bytes) {
-    std::size_t found = 0;
+KeyFinder::KeyFinder(std::string_view key, const CaseTable* upperCase) : key_(key) {
     for (int c = 0; c < 256; ++c) {
-        if (folded[c] != target)
-            continue;
-        if (found == 2)
-            return false;
-        bytes[found++] = static_cast<std::uint8_t>(c);
+        const auto byte = static_cast<std::uint8_t>(c);
+        const std::uint8_t value = upperCase ? upperCase->toUpper(byte) : byte;
+        folded_[c] = value;
+        std::uint8_t& count = matchingCount_[value];
+        if (count < 2)
+            matching_[value][count] = byte;
+        count = static_cast<std::uint8_t>(std::min(count + 1, 3));
     }
-    if (found == 0)
+    if (key_.empty())
+        return;
+    probes_ = bytesMatching(0, first_) && bytesMatching(key_.size() - 1, last_);
+}
+
+bool KeyFinder::matchesAt(const char* text, std::size_t pos) const {
+    for (std::size_t j = 0; j < key_.size(); ++j)
+        if (folded_[static_cast<std::uint8_t>(text[pos + j])] != static_cast<std::uint8_t>(key_[j]))
+            return false;
+    return true;
+}
+
+bool KeyFinder::bytesMatching(std::size_t pos, std::array<std::uint8_t, 2>& bytes) const {
+    const auto value = static_cast<std::uint8_t>(key_[pos]);
+    const std::uint8_t count = matchingCount_[value];
+    if (count == 0 || count > 2)
         return false;
-    if (found == 1)
+    bytes = matching_[value];
+    if (count == 1)
         bytes[1] = bytes[0];
     return true;
 }
 
-} // namespace
-
-KeyFinder::KeyFinder(std::string_view key, const CaseTable* upperCase) : key_(key) {
-    for (int c = 0; c < 256; ++c)
-        folded_[c] = upperCase ? upperCase->toUpper(static_cast<std::uint8_t>(c))
-                               : static_cast<std::uint8_t>(c);
-    if (key_.empty())
-        return;
-    probes_ = bytesFoldingTo(folded_, static_cast<std::uint8_t>(key_.front()), first_) &&
-              bytesFoldingTo(folded_, static_cast<std::uint8_t>(key_.back()), last_);
-}
-
-bool KeyFinder::matchesAt(const char* line, std::size_t pos) const {
-    for (std::size_t j = 0; j < key_.size(); ++j)
-        if (folded_[static_cast<std::uint8_t>(line[pos + j])] != static_cast<std::uint8_t>(key_[j]))
-            return false;
-    return true;
+bool KeyFinder::keyHolds(std::uint8_t byte) const {
+    return key_.find(static_cast<char>(folded_[byte])) != std::string::npos;
 }
 
 std::size_t KeyFinder::findAllScalar(const char* line, std::size_t from, std::size_t last,

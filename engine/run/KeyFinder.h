@@ -32,14 +32,24 @@ public:
     std::size_t findAll(const char* line, std::size_t length, std::size_t readable,
                         std::uint16_t* starts) const;
 
+    /// Whether the key lies at `pos` of `text`, which holds at least pos + keyLength() bytes.
+    bool matchesAt(const char* text, std::size_t pos) const;
+    /// Whether the key holds a character that `byte` compares equal to.
+    bool keyHolds(std::uint8_t byte) const;
+    /// The bytes that compare equal to the key's character at `pos`, the one twice when only
+    /// one does; false when more than two do.
+    bool bytesMatching(std::size_t pos, std::array<std::uint8_t, 2>& bytes) const;
+
 private:
-    bool matchesAt(const char* line, std::size_t pos) const;
     std::size_t findAllScalar(const char* line, std::size_t from, std::size_t last,
                               std::size_t next, std::uint16_t* starts, std::size_t count) const;
 
     std::string key_;
     // What each byte compares as: itself, or its upper-cased partner.
     std::array<std::uint8_t, 256> folded_{};
+    // For each value, how many bytes compare as it (3 for more than two), and the first two.
+    std::array<std::uint8_t, 256> matchingCount_{};
+    std::array<std::array<std::uint8_t, 2>, 256> matching_{};
     // The (at most two) bytes that compare equal to the key's first and last characters.
     std::array<std::uint8_t, 2> first_{};
     std::array<std::uint8_t, 2> last_{};

@@ -33,10 +33,7 @@ public:
     /// searched again.
     LineScanResult scan(FixedText<lineWidth>& line) const;
 
-    /// The number of non-overlapping matches in the line whose record would be `text` (at
-    /// most 256 characters) padded with spaces; `readable` characters from its start may be
-    /// read. Counts as scan does with `countOnly`.
-    std::int32_t count(std::string_view text, std::size_t readable) const;
+    const KeyFinder& finder() const { return finder_; }
 
 private:
     KeyFinder finder_;

@@ -1,5 +1,6 @@
 #include "engine/run/ScanFile.h"
 
+#include "engine/run/BlockScan.h"
 #include "engine/run/LineScan.h"
 #include "engine/run/RunMessages.h"
 #include "engine/state/ErrorCodes.h"
@@ -41,6 +42,23 @@ void addMatches(ProgramState& state, WindowOps& window, std::int32_t matches) {
     window.Redisplay(control::matchesFound);
 }
 
+// Counts the lines that the read window holds from the next line on, up to the first that
+// NEXT must read; the window shows the line number and the matches once for all of them.
+void countHeldLines(ProgramState& state, TextFile& file, WindowOps& window,
+                    const BlockScanner& blocks) {
+    std::string_view held;
+    bool isLast = false;
+    if (!file.peekHeldLines(held, isLast))
+        return;
+    const BlockCount block = blocks.count(held, isLast);
+    if (block.lines == 0)
+        return;
+    file.skipPeekedLines(block.taken, block.lastLineBytes);
+    state.LineNo += block.lines;
+    window.Redisplay(control::lineNumber);
+    addMatches(state, window, block.matches);
+}
+
 } // namespace
 
 void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
@@ -51,6 +69,7 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
     state.FileMatched = 0;
 
     const LineScanner scanner = lineScanner(state);
+    const BlockScanner blocks(scanner.finder());
     LineRecord& buffered = state.LineBuffer.BUF;
     const bool searchOnly = state.ReplaceLen == 0;
     // The file's size (BYTES before the first line) bounds its lines without tabs; the
@@ -59,17 +78,10 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
         state.LineBuffer.reserve(static_cast<std::size_t>(file.BYTES()));
     file.SET();
     for (;;) {
-        // Nothing is written back in a search-only run, so a line that reads back unchanged
-        // is counted where it lies and never stored.
-        std::string_view plain;
-        std::size_t readable = 0;
-        if (searchOnly && file.peekPlainLine(plain, readable)) {
-            file.skipPeekedLine();
-            ++state.LineNo;
-            window.Redisplay(control::lineNumber);
-            addMatches(state, window, scanner.count(plain, readable));
-            continue;
-        }
+        // Nothing is written back in a search-only run, so the lines that read back unchanged
+        // but for their tabs are counted where they lie, a block at a time, and never stored.
+        if (searchOnly)
+            countHeldLines(state, file, window, blocks);
         file.NEXT();
         if (state.Error.ErrorCode == errorcode::notAvailable)
             return;

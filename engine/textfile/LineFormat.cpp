@@ -71,29 +71,18 @@ StoreResult storeLine(std::string_view bytes, char* record) {
     return {i, StoreEnd::RecordFull};
 }
 
-bool findPlainLine(std::string_view bytes, bool isLast, PlainLine& line) {
-    const char* data = bytes.data();
-    const std::size_t size = bytes.size();
-    // A CR at lineWidth + 1 is past any plain line's content, so this far is enough.
-    const std::size_t reach = std::min(size, lineWidth + 2);
-    std::size_t i = 0;
-    for (;;) {
-        i += plainPrefix(data + i, reach - i);
-        if (i == reach) {
-            // The line runs to the end of the data, or past what a plain line may hold.
-            if (!isLast || reach != size || size > lineWidth || size == 0)
-                return false;
-            line = {size, size};
-            return true;
-        }
-        if (data[i] != carriageReturn || i >= lineWidth + 1)
-            return false;
-        if (i + 1 < size && data[i + 1] == lineFeed) {
-            line = {i, i + 2};
-            return true;
-        }
-        ++i; // a CR without LF is an ordinary byte
+std::size_t expandedWidth(std::string_view content) {
+    const char* data = content.data();
+    const std::size_t size = content.size();
+    std::size_t width = 0;
+    std::size_t from = 0;
+    while (const void* found = std::memchr(data + from, tab, size - from)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        width += at - from;
+        width += 8 - width % 8;
+        from = at + 1;
     }
+    return width + size - from;
 }
 
 SkipResult skipRestOfLine(std::string_view bytes, bool isLast) {

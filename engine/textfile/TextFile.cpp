@@ -58,7 +58,6 @@ struct TextFile::OpenFile {
     std::int64_t size = 0;
     std::int64_t nextOffset = 0;
     std::int64_t lineBytes = 0;
-    std::int64_t peekedBytes = 0;
     std::int64_t tailOffset = -1;
     std::shared_ptr<const Directory> directory;
     std::string entryName;
@@ -334,28 +333,24 @@ bool TextFile::skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t
     }
 }
 
-bool TextFile::peekPlainLine(std::string_view& content, std::size_t& readable) {
-    using namespace lineformat;
+bool TextFile::peekHeldLines(std::string_view& bytes, bool& isLast) {
     if (!file_ || !file_->positioned || file_->nextOffset >= file_->size)
         return false;
     ReadWindow::Bytes in;
-    PlainLine line;
-    if (!window_->held(file_->nextOffset, storeLookahead, in) ||
-        !findPlainLine(in.bytes, in.isLast, line))
+    if (!window_->held(file_->nextOffset, 0, in) || in.bytes.empty())
         return false;
-    file_->peekedBytes = static_cast<std::int64_t>(line.taken);
-    content = in.bytes.substr(0, line.contentBytes);
-    readable = in.bytes.size();
+    bytes = in.bytes;
+    isLast = in.isLast;
     return true;
 }
 
-void TextFile::skipPeekedLine() {
+void TextFile::skipPeekedLines(std::size_t bytes, std::size_t lastLineBytes) {
     if (!openOrPost())
         return;
     OpenFile& file = *file_;
     file.forgetLineFlags();
-    file.lineBytes = file.peekedBytes;
-    file.nextOffset += file.peekedBytes;
+    file.lineBytes = static_cast<std::int64_t>(lastLineBytes);
+    file.nextOffset += static_cast<std::int64_t>(bytes);
     file.hasLine = true;
     error_.clear();
 }

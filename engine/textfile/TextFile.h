@@ -58,14 +58,15 @@ public:
     /// Reads the next line into ASC.REGEL. 33 when the data has ended or the file is not
     /// positioned; any other code is a read error.
     void NEXT();
-    /// Looks at the next line where the read window already holds it, reading and storing
-    /// nothing. True when NEXT would store `content` unchanged, spaces after it, and report
-    /// neither flag: the line holds no tab and no Ctrl-Z and at most 256 bytes. Then
-    /// `readable` bytes from content's start may be read. False when NEXT must read the line.
-    bool peekPlainLine(std::string_view& content, std::size_t& readable);
-    /// Takes the line that peekPlainLine just looked at as NEXT would, BYTES and the error
-    /// state included, but leaves ASC.REGEL as it was.
-    void skipPeekedLine();
+    /// Looks at the bytes from the next line on that the read window already holds, reading
+    /// and storing nothing; `isLast` tells that the data ends with them. False when none are
+    /// held or NEXT would find no line.
+    bool peekHeldLines(std::string_view& bytes, bool& isLast);
+    /// Takes `bytes` from the start of what peekHeldLines showed, which are whole lines that
+    /// NEXT would read without reporting a flag or an error, the last of them `lastLineBytes`
+    /// long, as NEXT would take them, BYTES and the error state included, but leaves ASC.REGEL
+    /// as it was.
+    void skipPeekedLines(std::size_t bytes, std::size_t lastLineBytes);
     /// The byte length of the current line in the file, terminator included; the file's
     /// size when there is no current line.
     std::int64_t BYTES();

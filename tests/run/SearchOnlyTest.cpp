@@ -1,9 +1,4 @@
-#include "engine/filelist/BuildFileList.h"
-#include "engine/run/LineScan.h"
-#include "engine/run/ProcessFiles.h"
-#include "engine/textfile/SystemCalls.h"
-#include "tests/run/RecordingWindow.h"
-#include "tests/support/TempDir.h"
+#include "tests/run/SearchOnlyRun.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,42 +6,7 @@
 namespace fr {
 namespace {
 
-using test::CurrentDirectory;
-using test::RecordingWindow;
-using test::TempDir;
-
-struct Outcome {
-    std::int32_t matches = 0;
-    std::int32_t lines = 0;
-    bool rejected = false;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-        return out << o.matches << " matches, " << o.lines << " lines"
-                   << (o.rejected ? ", rejected" : "");
-    }
-};
-
-// What storing every line with NEXT and scanning its record gives.
-Outcome storedPathOutcome(const std::string& name, std::string_view key, const CaseTable* table) {
-    std::map<std::int32_t, std::string> noTexts;
-    ErrorState error(noTexts);
-    TextFile file(error, name);
-    file.OPEN(0x22);
-    const LineScanner scanner(key, "", true, table);
-    Outcome outcome;
-    file.SET();
-    for (file.NEXT(); error.ErrorCode == 0; file.NEXT()) {
-        ++outcome.lines;
-        if (file.lineTooLong() || file.lineCutByTabs()) {
-            outcome.rejected = true;
-            break;
-        }
-        FixedText<256> record = file.ASC.REGEL;
-        outcome.matches += scanner.scan(record).matches;
-    }
-    file.CLOSE();
-    return outcome;
-}
+using Outcome = test::ScanOutcome;
 
 const std::string x250(250, 'x');
 
@@ -74,41 +34,7 @@ const struct {
     {"trailing spaces", "needle   \r\n   \r\n", "needle", {1, 2, false}},
 };
 
-class SearchOnlyTest : public ::testing::Test {
-protected:
-    Outcome run(const std::string& content, const std::string& search, std::size_t windowBytes,
-                std::string& record) {
-        dir.create("f.txt", content);
-        state.FileMask = "f.txt";
-        BuildFileList(state);
-        state.SearchText = search;
-        state.ReplaceText = "";
-        state.IgnoreCase = 1;
-        state.MatchesFound = 0;
-        state.FilesFound = 0;
-        RecordingWindow window({true, &state});
-        TextFile file(state.Error, state.TextFileName, systemCalls(), windowBytes);
-        ProcessFiles(state, file, window);
-        record = window.record();
-        Outcome outcome;
-        outcome.matches = state.MatchesFound;
-        for (auto at = record.find("Redisplay 17 [LineNo "); at != std::string::npos;
-             at = record.find("Redisplay 17 [LineNo ", at + 1))
-            outcome.lines = std::stoi(record.substr(at + 21));
-        outcome.rejected =
-            record.find("exceeds 256. Can not process this file") != std::string::npos;
-        return outcome;
-    }
-
-    StartupConfig config = [] {
-        StartupConfig c;
-        c.caseTable.pair(0xC4, 0xE4);
-        return c;
-    }();
-    ProgramState state{config};
-    TempDir dir;
-    CurrentDirectory cwd{dir.path()};
-};
+using SearchOnlyTest = test::SearchOnlyRun;
 
 TEST_F(SearchOnlyTest, CountsAsTheStoredLinesDo) {
     for (const auto& c : cases) {
@@ -116,27 +42,32 @@ TEST_F(SearchOnlyTest, CountsAsTheStoredLinesDo) {
              {std::size_t{258}, std::size_t{300}, std::size_t{1} << 18}) {
             SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(windowBytes));
             std::string record;
-            const Outcome outcome = run(c.content, c.search, windowBytes, record);
+            const Outcome outcome = run(c.content, c.search, true, windowBytes, record);
             EXPECT_EQ(outcome, c.expected) << record;
-            EXPECT_EQ(storedPathOutcome("f.txt", config.caseTable.upperCased(c.search),
-                                        &config.caseTable),
+            EXPECT_EQ(test::storedPathOutcome("f.txt", config.caseTable.upperCased(c.search),
+                                              &config.caseTable),
                       c.expected);
             EXPECT_EQ(state.FilesFound, c.expected.matches > 0 && !c.expected.rejected ? 1 : 0);
         }
     }
 }
 
-TEST_F(SearchOnlyTest, EveryLineAndMatchIsShownInOrder) {
+// Lines that the read window holds are counted a block at a time and shown once for the
+// block; the first line of a file, and a line that must be read by itself, are shown alone.
+TEST_F(SearchOnlyTest, LinesAndMatchesAreShownPerBlockInOrder) {
     std::string record;
-    run("needle\r\n\txx\r\nno\r\nNeedle needle\r\n", "needle", 258, record);
+    run("needle\r\n\txx\r\nno\r\nNeedle needle\r\nne\x1A"
+        "edle\r\nneedle\r\n",
+        "needle", true, 258, record);
     const std::string shown = record.substr(record.find("Redisplay 16\n"));
     EXPECT_EQ(shown.substr(0, shown.find("Redisplay 14")), R"(Redisplay 16
 Redisplay 17 [LineNo 1]
 Redisplay 13 [MatchesFound 1]
-Redisplay 17 [LineNo 2]
-Redisplay 17 [LineNo 3]
 Redisplay 17 [LineNo 4]
 Redisplay 13 [MatchesFound 3]
+Redisplay 17 [LineNo 5]
+Redisplay 17 [LineNo 7]
+Redisplay 13 [MatchesFound 4]
 )");
 }
 

@@ -62,50 +62,37 @@ TEST_P(StoreLine, FillsTheRecordAndTellsWhatItTook) {
 
 INSTANTIATE_TEST_SUITE_P(LineFormat, StoreLine, testing::ValuesIn(storeCases), caseName);
 
-struct PlainCase {
+struct WidthCase {
     const char* name;
-    std::string bytes;
-    bool isLast;
-    bool plain;
-    std::size_t contentBytes; ///< with `taken`, only looked at when the line is plain
-    std::size_t taken;
+    std::string content;
+    std::size_t width;
 };
 
-const PlainCase plainCases[] = {
-    {"CrLf", "abc\r\ndef", false, true, 3, 5},
-    {"CrLfAlone", "\r\n", false, true, 0, 2},
-    {"LoneLf", "a\nb\r\n", false, true, 3, 5},
-    {"LoneCr", "a\rb\r\n", false, true, 3, 5},
-    {"LoneCrAtEndOfLast", "ab\r", true, true, 3, 3},
-    {"LoneCrAtEndOfMore", "ab\r", false, false, 0, 0},
-    {"Exactly256", chars(256) + "\r\n", false, true, 256, 258},
-    {"Over256", chars(257) + "\r\n", false, false, 0, 0},
-    {"Last256NoTerminator", chars(256), true, true, 256, 256},
-    {"Last257NoTerminator", chars(257), true, false, 0, 0},
-    {"Tab", "a\tb\r\n", false, false, 0, 0},
-    {"CtrlZ", "ab\x1a\r\n", false, false, 0, 0},
-    {"NoFinalTerminator", "abc", true, true, 3, 3},
-    {"TerminatorNotYetRead", "abc", false, false, 0, 0},
-    {"EmptyInput", "", true, false, 0, 0},
+const WidthCase widthCases[] = {
+    {"Empty", "", 0},
+    {"NoTab", "abc", 3},
+    {"TabFirst", "\tx", 9},
+    {"TabAtStop", chars(8) + "\t", 16},
+    {"TabAfterSeven", chars(7) + "\tx", 9},
+    {"TwoTabs", "\t\t", 16},
+    {"CrAndNul", std::string("\r\0x", 3), 3},
+    {"TabsTo256", std::string(32, '\t'), 256},
+    {"TabsPast256", std::string(32, '\t') + "x", 257},
+    {"Chars257", chars(257), 257},
 };
 
-class FindPlainLine : public testing::TestWithParam<PlainCase> {};
+class ExpandedWidth : public testing::TestWithParam<WidthCase> {};
 
-TEST_P(FindPlainLine, AgreesWithStoreLine) {
-    const PlainCase& c = GetParam();
-    PlainLine line;
-    ASSERT_EQ(findPlainLine(c.bytes, c.isLast, line), c.plain);
-    if (!c.plain)
-        return;
-    EXPECT_EQ(line.contentBytes, c.contentBytes);
-    EXPECT_EQ(line.taken, c.taken);
-    // Storing the line gives back its bytes as they stand.
+TEST_P(ExpandedWidth, AgreesWithStoreLine) {
+    const WidthCase& c = GetParam();
+    EXPECT_EQ(expandedWidth(c.content), c.width);
+    // Storing cuts the line exactly when it is wider than the record.
     std::string record(lineWidth, '#');
-    storeLine(c.bytes, record.data());
-    EXPECT_EQ(record, padded(c.bytes.substr(0, c.contentBytes)));
+    const StoreResult stored = storeLine(c.content, record.data());
+    EXPECT_EQ(stored.taken<c.content.size(), c.width> lineWidth);
 }
 
-INSTANTIATE_TEST_SUITE_P(LineFormat, FindPlainLine, testing::ValuesIn(plainCases), caseName);
+INSTANTIATE_TEST_SUITE_P(LineFormat, ExpandedWidth, testing::ValuesIn(widthCases), caseName);
 
 struct SkipCase {
     const char* name;

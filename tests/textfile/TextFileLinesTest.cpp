@@ -99,37 +99,41 @@ TEST_P(ReadLines, GivesRecordsAndByteLengths) {
     }
 }
 
-// Taking plain lines with peekPlainLine and skipPeekedLine, and the rest with NEXT, gives
-// the lines NEXT alone gives.
-TEST_P(ReadLines, PeekedLinesReadAsNextReadsThem) {
+// The held bytes shown are the file's from the next line on, and skipping every other line
+// that they hold whole leaves NEXT reading the lines and BYTES giving the lengths that NEXT alone
+// gives.
+TEST_P(ReadLines, PeekedBytesAreTheFilesAndSkippedLinesReadAsNextReadsThem) {
     TempDir dir;
-    dir.create("f.txt", GetParam().bytes);
+    const std::string& bytes = GetParam().bytes;
+    const std::vector<ReadLine>& expected = GetParam().lines;
+    dir.create("f.txt", bytes);
     for (const std::size_t window : {std::size_t{258}, std::size_t{256 * 1024}}) {
         FileUnderTest f((dir / "f.txt").string(), systemCalls(), window);
         f.file.OPEN(0x22);
         f.file.SET();
-        std::vector<ReadLine> lines;
-        for (;;) {
-            std::string_view content;
-            std::size_t readable = 0;
-            if (f.file.peekPlainLine(content, readable)) {
-                ASSERT_GE(readable, content.size());
-                f.file.skipPeekedLine();
-                EXPECT_FALSE(f.file.lineTooLong() || f.file.lineCutByTabs());
-                lines.push_back({std::string(content.substr(0, content.find_last_not_of(' ') + 1)),
-                                 f.file.BYTES()});
-                continue;
+        std::size_t offset = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            std::string_view held;
+            bool isLast = false;
+            const auto lineBytes = static_cast<std::size_t>(expected[i].bytes);
+            const bool peeked = f.file.peekHeldLines(held, isLast);
+            if (peeked) {
+                ASSERT_EQ(held, std::string_view(bytes).substr(offset, held.size()));
+                EXPECT_EQ(isLast, offset + held.size() == bytes.size());
             }
-            f.file.NEXT();
-            if (f.error.ErrorCode != 0)
-                break;
-            lines.push_back({std::string(f.file.ASC.REGEL.clipped()), f.file.BYTES()});
+            if (peeked && i % 2 == 1 && held.size() >= lineBytes) {
+                f.file.skipPeekedLines(lineBytes, lineBytes);
+                EXPECT_EQ(f.error.ErrorCode, 0);
+            } else {
+                f.file.NEXT();
+                ASSERT_EQ(f.error.ErrorCode, 0) << "window " << window << ", line " << i + 1;
+                EXPECT_EQ(f.file.ASC.REGEL.clipped(), expected[i].text);
+            }
+            EXPECT_EQ(f.file.BYTES(), expected[i].bytes) << "window " << window;
+            offset += lineBytes;
         }
+        f.file.NEXT();
         EXPECT_EQ(f.error.ErrorCode, 33);
-        ASSERT_EQ(lines.size(), GetParam().lines.size()) << "window " << window;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            ASSERT_EQ(lines[i], GetParam().lines[i])
-                << "window " << window << ", line " << i + 1 << framed(lines[i].text);
         f.file.CLOSE();
     }
 }
