@@ -1,7 +1,9 @@
 #include "engine/textfile/ReadAhead.h"
 
+#include "engine/textfile/RunPace.h"
 #include "engine/textfile/SystemCalls.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace fr {
@@ -36,13 +38,21 @@ ReadAhead::~ReadAhead() {
     pthread_join(thread_, nullptr);
 }
 
-// When far enough ahead, it looks again a little later rather than being woken: the run
-// then makes no call at all for it.
+// While the run takes its files from memory it is left alone: opening them a second time
+// would cost it more than it gains. Once it waits for the disk, the next files are read
+// ahead for the rest of the run. When far enough ahead, the thread looks again a little
+// later rather than being woken: the run then makes no call at all for it.
 void ReadAhead::work() {
     constexpr auto pause = std::chrono::milliseconds(1);
+    RunPace pace(RunPace::Clock::now());
+    bool runWaitsForDisk = false;
     std::unique_lock lock(mutex_);
     for (std::size_t next = 0; next < paths_.size() && !stopping_;) {
-        if (next > reached_.load(std::memory_order_relaxed) + filesAhead_) {
+        const std::size_t reached = reached_.load(std::memory_order_relaxed);
+        if (!runWaitsForDisk)
+            runWaitsForDisk = pace.slowAfter(reached, RunPace::Clock::now());
+        next = std::max(next, reached);
+        if (!runWaitsForDisk || next > reached + filesAhead_) {
             stopped_.wait_for(lock, pause);
             continue;
         }

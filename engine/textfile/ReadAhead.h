@@ -13,8 +13,9 @@ namespace fr {
 class SystemCalls;
 
 /// Asks the system to read the files that a run will open next into memory, a few files
-/// ahead of the run, on a thread of its own: on a cold cache the disk reads the next files
-/// while the run scans this one. Files already in memory cost the run nothing.
+/// ahead of the run, on a thread of its own, once the run is seen to wait for the disk: the
+/// disk then reads the next files while the run scans this one. A run that finds its files
+/// in memory is left alone.
 class ReadAhead {
 public:
     /// `paths`: the files in the order the run opens them; an empty path is passed over. With

@@ -7,11 +7,13 @@
 #include "tests/textfile/TextFileTestSupport.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fr {
@@ -77,9 +79,13 @@ EnableControls 18 19
     EXPECT_GT(state.FileList.MFQ.DATE, 0);
 }
 
-// Reading ahead is only a hint: when it fails, the run reads each file itself.
+// Reading ahead is only a hint: when it fails, the run reads each file itself. Each call is
+// slowed down, so that the run looks as if it waited for the disk and reads ahead.
 TEST_F(ProcessFilesTest, FailingReadAheadChangesNothing) {
     system.failFromNow("prefetch", EIO);
+    system.beforeEachCall = [](int) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
     for (int i = 0; i < 40; ++i)
         dir.create("f" + std::to_string(i) + ".txt", "foo\r\n");
     const std::string record = run("*.txt", "foo", "bar");
@@ -87,6 +93,7 @@ TEST_F(ProcessFilesTest, FailingReadAheadChangesNothing) {
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(dir.readBack("f" + std::to_string(i) + ".txt"), "bar\r\n");
     EXPECT_EQ(state.FilesFound, 40);
+    EXPECT_GT(system.counts()["prefetch"], 0);
 }
 
 TEST_F(ProcessFilesTest, RedisplaysShowEachStep) {

@@ -1,5 +1,6 @@
 #include "engine/textfile/ReadAhead.h"
 
+#include "engine/textfile/RunPace.h"
 #include "engine/textfile/SystemCalls.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
@@ -33,6 +34,7 @@ bool reachesPrefetches(const FaultySystemCalls& system, int count) {
     return true;
 }
 
+// The run stays at its first file, so it looks as if it waits for the disk.
 TEST(ReadAheadTest, StaysTheGivenNumberOfFilesAheadOfTheRun) {
     TempDir dir;
     std::vector<std::string> paths;
@@ -50,11 +52,11 @@ TEST(ReadAheadTest, StaysTheGivenNumberOfFilesAheadOfTheRun) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(prefetches(system), 3); // files 0, 1 and 2 while the run is at 0
         readAhead.reached(6);
-        ASSERT_TRUE(reachesPrefetches(system, 8)); // up to file 8, the empty path passed over
+        ASSERT_TRUE(reachesPrefetches(system, 6)); // files 6 to 8; those passed need nothing
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(prefetches(system), 8);
+        EXPECT_EQ(prefetches(system), 6);
     }
-    EXPECT_EQ(prefetches(system), 8) << "went on after it was stopped";
+    EXPECT_EQ(prefetches(system), 6) << "went on after it was stopped";
 }
 
 // Only regular files are read ahead, and nothing waits: not a pipe without a writer, not a
@@ -73,6 +75,31 @@ TEST(ReadAheadTest, PrefetchTakesOnlyRegularFilesWithoutWaiting) {
         errno = 0;
         EXPECT_EQ(systemCalls().prefetch((dir / c.name).c_str()), c.result) << c.name;
         EXPECT_EQ(errno, c.error) << c.name;
+    }
+}
+
+// Each step: milliseconds since the start, the file the run is at, whether it is slow then.
+TEST(RunPaceTest, ARunIsSlowAfterTwoSlowLooksInARow) {
+    struct Step {
+        int milliseconds;
+        std::size_t reached;
+        bool slow;
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{1, 1, false}, {2, 2, true}, {3, 50, false}},    // from the disk, then from memory
+        {{1, 30, false}, {2, 60, false}, {3, 90, false}}, // from memory throughout
+        {{1, 1, false}, {2, 40, false}, {3, 41, false}},  // one pause is not enough
+        {{0, 0, false}, {1, 0, false}, {1, 0, false}},    // too short a look tells nothing
+        {{5, 10, false}, {10, 12, true}},                 // long looks count by their length
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const auto start = RunPace::Clock::time_point{};
+        RunPace pace(start);
+        for (const Step& step : runs[r])
+            EXPECT_EQ(
+                pace.slowAfter(step.reached, start + std::chrono::milliseconds(step.milliseconds)),
+                step.slow)
+                << "run " << r << " at " << step.milliseconds << " ms";
     }
 }
 
