@@ -7,7 +7,8 @@
 #   bench/run-bench.sh [BUILD_DIR]      BUILD_DIR defaults to build-bench (a Release build)
 #
 # Environment: REPS (default 5), FILES (2000), FILE_BYTES (65536), BIG_MB (200),
-# LIST_FILES (100000), SCALING (1: also the scaling rows; 0 to leave them out).
+# LIST_FILES (100000), SECTIONS (which parts run, of "search replace memory list scaling"; all
+# unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +18,8 @@ files=${FILES:-2000}
 file_bytes=${FILE_BYTES:-65536}
 big_mb=${BIG_MB:-200}
 list_files=${LIST_FILES:-100000}
-scaling=${SCALING:-1}
+sections=${SECTIONS:-search replace memory list scaling}
+want() { [[ " $sections " == *" $1 "* ]]; }
 data=${BENCH_DIR:-/tmp/fr-bench}
 export LC_ALL=C
 # The journals of hard-linked files go to fr's state folder: keep it under the data too.
@@ -117,6 +119,7 @@ drop_caches() {
     fi
 }
 
+if want search; then
 echo "== search only over $(du -sm "$corpus" | cut -f1) MB"
 echo "  counts: fr $("$fr" "$corpus" "*.txt" needle "" i), rg $(rg -j1 -c -i needle "$corpus" | awk -F: '{s+=$2} END {print s}') (case ignored)"
 for ((r = 0; r < reps; r++)); do
@@ -144,6 +147,9 @@ for ((r = 0; r < reps; r++)); do
 done
 report "search only, warm" fr_i fr_no_read_ahead
 
+fi
+
+if want replace; then
 # The hard-linked corpus: a copy of the replace corpus in which every file has a second link
 # in a sibling folder that fr is not pointed at, so that fr rewrites each file once, in place
 # under its rollback journal (a rename would break the link). The journal lies in the state
@@ -234,6 +240,9 @@ else
     echo "  LINKS BROKEN: some files no longer share their inode with links/; $journals journals left"
 fi
 
+fi
+
+if want memory; then
 echo "== peak memory over one file of $big_mb MB"
 big=$data/big
 if [[ ! -d $big ]]; then
@@ -247,6 +256,9 @@ search_kb=$(peak_kb "$fr" "$big" "*.txt" needle "" i)
 limit_kb=$(((big_bytes * 3 / 2) / 1024 + 20 * 1024))
 echo "  file $((big_bytes / 1024)) KiB; peak replace $replace_kb KiB, search $search_kb KiB; goal <= $limit_kb KiB"
 
+fi
+
+if want list; then
 times=()
 echo "== file list of $list_files names, mask *.TXT"
 names=$data/names
@@ -261,7 +273,9 @@ for ((r = 0; r < reps; r++)); do
 done
 report "file list" list find_sort
 
-[[ $scaling == 1 ]] || exit 0
+fi
+
+want scaling || exit 0
 scaling_reps=$((reps < 3 ? reps : 3))
 # A corpus made once under $data: name, kind, files, bytes each.
 scaling_corpus() {
