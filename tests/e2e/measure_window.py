@@ -36,7 +36,7 @@ def contrast(a, b):
     return (lb + 0.05) / (la + 0.05)
 
 
-# The design's blue and green, their lighter and darker shades and their blends with a grey
+# The window's own blue and green, their lighter and darker shades and their blends with a grey
 # background keep two components equal; a selection's blue does not.
 def is_blue(c):
     return c[2] - max(c[0], c[1]) >= 40 and abs(c[0] - c[1]) <= 8

@@ -33,7 +33,7 @@ constexpr Neighbours neighbours[] = {
     {control::lineNumber, panel},
 };
 
-// Controls whose left edges share a column of the design.
+// Controls whose left edges share a column of the window's table.
 const QList<QList<int>> columns = {
     {2, 6, 8, 11, control::fileNumber},
     {control::maskEntry, control::searchEntry, control::replaceEntry, control::caseCheckBox,
@@ -96,7 +96,7 @@ void showWideValues(WindowFixture& f, bool numberSigns) {
 
 } // namespace
 
-/// Every text of the window has room, and the design's columns and their order hold, with
+/// Every text of the window has room, and the table's columns and their order hold, with
 /// the fonts that desktops use, at the sizes they use and at the scale of the process.
 class WindowLayoutTest : public QObject {
     Q_OBJECT
