@@ -1,3 +1,4 @@
+#include "engine/state/ErrorCodes.h"
 #include "tests/run/RecordingWindow.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/ReplaceRun.h"
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -93,29 +95,36 @@ TEST_F(BackgroundCommitTest, RunShowsAndWritesWhatCommitsInCloseDo) {
 }
 
 // Failures while many commits are in flight: each failed file is reported once, with the
-// writing message, in file order, before the run ends; it keeps its former content and the
-// others are rewritten.
+// writing message, in file order, before the run ends. A file whose commit failed keeps its
+// former content; one whose folder could not be flushed after its rename has its new content
+// and is reported with 90; the others are rewritten. An fsync fails either way: that of a
+// temporary file, or a folder flush that every rename it covered reports.
 TEST_F(BackgroundCommitTest, FailuresAmongManyInFlightAreEachReportedOnceInFileOrder) {
     makeFiles(30);
     system.failAt("renameat", 4, EIO);
     system.failAt("renameat", 11, ENOSPC);
     system.failAt("renameat", 12, EIO);
     system.failAt("fchmod", 20, EIO);
+    system.failAt("fsync", 30, EIO);
     const std::string record = run(4);
 
+    const std::string message = "An error occurred while writing: f";
+    std::map<int, int> codes; // by file
     std::vector<int> reported;
-    std::size_t at = 0;
-    while ((at = record.find("An error occurred while writing: f", at)) != std::string::npos) {
-        at += std::string("An error occurred while writing: f").size();
-        reported.push_back(std::stoi(record.substr(at, 3)) - 100);
+    for (std::size_t at = 0; (at = record.find(message, at)) != std::string::npos;) {
+        at += message.size();
+        const int n = std::stoi(record.substr(at, 3)) - 100;
+        reported.push_back(n);
+        codes[n] = std::stoi(record.substr(record.find("Error: (", at) + 8));
     }
-    ASSERT_EQ(reported.size(), 4u) << record;
+    ASSERT_GE(reported.size(), 5u) << record;
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end())) << record;
-    EXPECT_EQ(std::set<int>(reported.begin(), reported.end()).size(), 4u) << record;
+    EXPECT_EQ(codes.size(), reported.size()) << "a file reported twice: " << record;
     EXPECT_TRUE(record.ends_with("EnableControls 18 19\n")) << record;
     for (int n = 0; n < 30; ++n) {
-        const bool failed = std::find(reported.begin(), reported.end(), n) != reported.end();
-        EXPECT_EQ(dir.readBack(nameOf(n)), failed ? formerOf(n) : rewrittenOf(n)) << n;
+        const auto code = codes.find(n);
+        const bool former = code != codes.end() && code->second != errorcode::fileSystemError;
+        EXPECT_EQ(dir.readBack(nameOf(n)), former ? formerOf(n) : rewrittenOf(n)) << n;
     }
     EXPECT_EQ(state.FilesFound, 30);
     EXPECT_EQ(hiddenNames(), std::set<std::string>{});
