@@ -1,108 +1,33 @@
 #include "engine/textfile/Journal.h"
 
-#include "engine/state/ErrorCodes.h"
 #include "engine/textfile/Checksum.h"
 #include "engine/textfile/FileTransfer.h"
+#include "engine/textfile/JournalFormat.h"
 #include "engine/textfile/SystemCalls.h"
 #include "engine/textfile/SystemErrors.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace fr::journal {
 namespace {
 
-constexpr char magic[8] = {'f', 'r', 'j', 'o', 'u', 'r', 'n', 'l'};
-constexpr std::uint32_t formatVersion = 1;
-constexpr std::uint32_t longestPath = 4096;
-constexpr std::string_view suffix = ".fr-journal";
+// A rewrite in place writes the new content after its journal's last write; a change to the
+// file later than this allows was made by someone else after the crash.
+constexpr std::int64_t graceSeconds = 60;
+constexpr std::int64_t slowestBytesPerSecond = 8 << 20;
 
-/// The fixed part of the header, as it lies at the start of the journal.
-struct FixedHeader {
-    char magic[8];
-    std::uint32_t version;
-    std::uint32_t pathBytes;
-    std::uint64_t device;
-    std::uint64_t inode;
-    std::uint64_t formerSize;
-    std::int64_t modifiedSeconds;
-    std::int64_t modifiedNanoseconds;
-    std::uint64_t contentChecksum;
-};
-static_assert(sizeof(FixedHeader) == 64);
-
-struct Header {
-    FixedHeader fixed{};
-    std::string path;
-    struct timespec written {}; ///< when the journal was last written
-
-    std::int64_t contentOffset() const { return sizeof(FixedHeader) + fixed.pathBytes + 8; }
+/// A journal found on disk, open and locked for reading.
+struct Found {
+    int dirFd;
+    const std::string& name;
+    int fd;
+    struct stat status;
 };
 
-std::uint64_t checksumOf(std::string_view bytes) {
-    Checksum sum;
-    sum.add(bytes);
-    return sum.value();
-}
-
-/// The header's bytes: the fixed part, the path, and the checksum of both.
-std::string encode(const Header& header) {
-    std::string bytes(reinterpret_cast<const char*>(&header.fixed), sizeof header.fixed);
-    bytes += header.path;
-    const std::uint64_t sum = checksumOf(bytes);
-    bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
-    return bytes;
-}
-
-enum class Reading { Whole, Incomplete, Unreadable };
-
-Reading readHeader(SystemCalls& system, int journal, Header& header) {
-    struct stat status {};
-    if (system.fstat(journal, &status) != 0 || !S_ISREG(status.st_mode))
-        return Reading::Unreadable;
-    header.written = status.st_mtim;
-    if (status.st_size < static_cast<off_t>(sizeof(FixedHeader) + 8))
-        return Reading::Incomplete;
-    if (readAll(system, journal, reinterpret_cast<char*>(&header.fixed), sizeof header.fixed, 0))
-        return Reading::Unreadable;
-    const FixedHeader& fixed = header.fixed;
-    if (std::memcmp(fixed.magic, magic, sizeof magic) != 0 || fixed.version != formatVersion ||
-        fixed.pathBytes > longestPath)
-        return Reading::Incomplete;
-    std::string rest(fixed.pathBytes + 8, '\0');
-    if (status.st_size < header.contentOffset())
-        return Reading::Incomplete;
-    if (readAll(system, journal, rest.data(), rest.size(), sizeof fixed))
-        return Reading::Unreadable;
-    header.path = rest.substr(0, fixed.pathBytes);
-    std::uint64_t recorded = 0;
-    std::memcpy(&recorded, rest.data() + fixed.pathBytes, sizeof recorded);
-    std::string covered(reinterpret_cast<const char*>(&fixed), sizeof fixed);
-    covered += header.path;
-    if (recorded != checksumOf(covered) ||
-        static_cast<std::uint64_t>(status.st_size - header.contentOffset()) != fixed.formerSize)
-        return Reading::Incomplete;
-    return Reading::Whole;
-}
-
-Reading readContent(SystemCalls& system, int journal, const Header& header) {
-    Checksum content;
-    const std::int32_t code =
-        readPieces(system, journal, header.contentOffset(),
-                   static_cast<std::int64_t>(header.fixed.formerSize), [&](std::string_view piece) {
-                       content.add(piece);
-                       return 0;
-                   });
-    if (code != 0)
-        return Reading::Unreadable;
-    return content.value() == header.fixed.contentChecksum ? Reading::Whole : Reading::Incomplete;
-}
-
-Reading readWhole(SystemCalls& system, int journal, Header& header) {
-    const Reading reading = readHeader(system, journal, header);
-    return reading == Reading::Whole ? readContent(system, journal, header) : reading;
-}
+enum class Soundness { Sound, Damaged, Unreadable };
 
 bool takeLock(SystemCalls& system, int fd, short type) {
     struct flock lock {};
@@ -111,13 +36,8 @@ bool takeLock(SystemCalls& system, int fd, short type) {
     return system.fcntlLock(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-std::int32_t rollBack(SystemCalls& system, int journal, int file, const Header& header) {
-    const auto size = static_cast<std::int64_t>(header.fixed.formerSize);
-    if (const std::int32_t code = copyBytes(system, journal, header.contentOffset(), file, 0, size))
-        return code;
-    if (system.ftruncate(file, size) != 0 || system.fsync(file) != 0)
-        return codeOfLastError();
-    return 0;
+bool later(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
 
 /// The file the journal names, opened and locked; -1 when it cannot be had.
@@ -133,33 +53,122 @@ int openRecordedFile(SystemCalls& system, const Header& header) {
     return file;
 }
 
-// The file the journal was written for: the same device and inode, and not made after the
-// journal, as a file that took over the inode number of a deleted one would be.
-bool belongsTo(SystemCalls& system, int file, const Header& header) {
-    struct stat status {};
-    if (system.fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_dev) != header.fixed.device ||
-        static_cast<std::uint64_t>(status.st_ino) != header.fixed.inode)
+// The file the journal was written for: the same inode, and the same handle and birth time
+// where the file system keeps them. The device number may change when a disk comes back
+// under another one, so it decides only where nothing else can. A version 1 journal
+// records no birth time: a file made after it took over the inode number of a deleted one.
+bool belongsTo(SystemCalls& system, int file, const struct stat& now, const Header& header,
+               const struct stat& journal) {
+    if (!S_ISREG(now.st_mode) || static_cast<std::uint64_t>(now.st_ino) != header.base.inode)
         return false;
+    bool identified = false;
+    std::string handle;
+    if (!header.handle().empty() && system.fileHandle(file, handle) == 0) {
+        if (handle != header.handle())
+            return false;
+        identified = true;
+    }
     struct timespec born {};
-    if (system.birthTime(file, born) != 0)
+    if (system.birthTime(file, born) == 0) {
+        const IdentityHeader& recorded = header.identity;
+        if (header.hasIdentity() && recorded.bornSeconds >= 0) {
+            if (born.tv_sec != recorded.bornSeconds || born.tv_nsec != recorded.bornNanoseconds)
+                return false;
+        } else if (later(born, journal.st_mtim)) {
+            return false;
+        }
+        identified = true;
+    }
+    return identified || static_cast<std::uint64_t>(now.st_dev) == header.base.device;
+}
+
+bool untouched(const struct stat& now, const Header& header) {
+    return static_cast<std::uint64_t>(now.st_size) == header.base.formerSize &&
+           now.st_mtim.tv_sec == header.base.modifiedSeconds &&
+           now.st_mtim.tv_nsec == header.base.modifiedNanoseconds;
+}
+
+// Between the journal's last write and its removal, the rewrite leaves the file at its
+// former size, growing towards the new one, or at the new one; play-back keeps to the same.
+bool changeExplained(const struct stat& now, const Header& header, const struct stat& journal) {
+    if (untouched(now, header))
         return true;
-    return born.tv_sec < header.written.tv_sec ||
-           (born.tv_sec == header.written.tv_sec && born.tv_nsec <= header.written.tv_nsec);
+    const std::uint64_t former = header.base.formerSize;
+    const std::uint64_t fresh = header.hasIdentity() ? header.identity.newSize : former;
+    const auto size = static_cast<std::uint64_t>(now.st_size);
+    if (header.hasIdentity() && size != fresh && (size < former || size > std::max(former, fresh)))
+        return false;
+    const auto allowed =
+        graceSeconds + static_cast<std::int64_t>((former + fresh) / slowestBytesPerSecond);
+    return now.st_ctim.tv_sec <= journal.st_mtim.tv_sec + allowed;
 }
 
-void removeJournal(SystemCalls& system, int dirFd, const std::string& name) {
-    if (system.unlinkat(dirFd, name.c_str(), 0) == 0)
-        system.fsync(dirFd);
+// fr writes every byte of a journal, so one with a hole, or of another size than its
+// header gives, was cut short or changed since.
+Soundness soundnessOf(SystemCalls& system, const Found& journal, const Header& header) {
+    const std::int64_t size = journal.status.st_size;
+    if (size != header.journalSize())
+        return Soundness::Damaged;
+    const off_t hole = system.seekHole(journal.fd, 0);
+    if (hole >= 0 && hole < size)
+        return Soundness::Damaged;
+    Checksum former;
+    const std::int32_t code =
+        readPieces(system, journal.fd, header.contentOffset(),
+                   static_cast<std::int64_t>(header.base.formerSize), [&](std::string_view piece) {
+                       former.add(piece);
+                       return 0;
+                   });
+    if (code != 0)
+        return Soundness::Unreadable;
+    return former.value() == header.base.formerChecksum ? Soundness::Sound : Soundness::Damaged;
 }
 
-Outcome playBack(SystemCalls& system, int dirFd, const std::string& name, int journal, int file) {
+std::int32_t rollBack(SystemCalls& system, const Found& journal, int file, const Header& header) {
+    const auto size = static_cast<std::int64_t>(header.base.formerSize);
+    if (const std::int32_t code =
+            copyBytes(system, journal.fd, header.contentOffset(), file, 0, size))
+        return code;
+    if (system.ftruncate(file, size) != 0 || system.fsync(file) != 0)
+        return codeOfLastError();
+    return 0;
+}
+
+void removeJournal(SystemCalls& system, const Found& journal) {
+    if (system.unlinkat(journal.dirFd, journal.name.c_str(), 0) == 0)
+        system.fsync(journal.dirFd);
+}
+
+// The journal is this file's: play it back, unless the file shows what no crash leaves.
+Outcome judge(SystemCalls& system, const Found& journal, int file, const struct stat& now,
+              const Header& header) {
+    switch (soundnessOf(system, journal, header)) {
+    case Soundness::Unreadable:
+        return Outcome::Failed;
+    case Soundness::Damaged:
+        // Removed only where the crash came before the first byte of the file changed.
+        if (!untouched(now, header))
+            return Outcome::Failed;
+        removeJournal(system, journal);
+        return Outcome::Discarded;
+    case Soundness::Sound:
+        break;
+    }
+    if (!changeExplained(now, header, journal.status) ||
+        rollBack(system, journal, file, header) != 0)
+        return Outcome::Failed;
+    removeJournal(system, journal);
+    return Outcome::RolledBack;
+}
+
+Outcome playBack(SystemCalls& system, const Found& journal, int file) {
     Header header;
-    switch (readWhole(system, journal, header)) {
+    switch (readHeader(system, journal.fd, journal.status.st_size, header)) {
     case Reading::Unreadable:
         return Outcome::Failed;
     case Reading::Incomplete:
-        removeJournal(system, dirFd, name);
+        // Its file is touched only once the journal is whole and on disk.
+        removeJournal(system, journal);
         return Outcome::Discarded;
     case Reading::Whole:
         break;
@@ -168,65 +177,42 @@ Outcome playBack(SystemCalls& system, int dirFd, const std::string& name, int jo
     if (ownFile)
         file = openRecordedFile(system, header);
     Outcome outcome = Outcome::Kept;
-    if (file >= 0 && belongsTo(system, file, header))
-        outcome =
-            rollBack(system, journal, file, header) == 0 ? Outcome::RolledBack : Outcome::Failed;
+    struct stat now {};
+    if (file >= 0 && system.fstat(file, &now) == 0 &&
+        belongsTo(system, file, now, header, journal.status))
+        outcome = judge(system, journal, file, now, header);
     if (ownFile && file >= 0)
         system.close(file);
-    if (outcome == Outcome::RolledBack)
-        removeJournal(system, dirFd, name);
     return outcome;
 }
 
 } // namespace
 
-std::string besideName(std::string_view name) {
-    return "." + std::string(name) + std::string(suffix);
-}
-
-std::string stateFolderName(dev_t device, ino_t inode) {
-    return std::to_string(device) + "-" + std::to_string(inode) + std::string(suffix);
-}
-
-bool isJournalName(std::string_view name) {
-    return name.ends_with(suffix);
-}
-
-std::int32_t write(SystemCalls& system, int journal, int file, const struct stat& former,
-                   const std::string& path) {
-    Header header;
-    FixedHeader& fixed = header.fixed;
-    std::memcpy(fixed.magic, magic, sizeof magic);
-    fixed.version = formatVersion;
-    header.path = path.size() <= longestPath ? path : std::string();
-    fixed.pathBytes = static_cast<std::uint32_t>(header.path.size());
-    fixed.device = static_cast<std::uint64_t>(former.st_dev);
-    fixed.inode = static_cast<std::uint64_t>(former.st_ino);
-    fixed.formerSize = static_cast<std::uint64_t>(former.st_size);
-    fixed.modifiedSeconds = former.st_mtim.tv_sec;
-    fixed.modifiedNanoseconds = former.st_mtim.tv_nsec;
-    Checksum content;
-    if (const std::int32_t code =
-            copyBytes(system, file, 0, journal, header.contentOffset(), former.st_size,
-                      [&](std::string_view piece) { content.add(piece); }))
-        return code;
-    fixed.contentChecksum = content.value();
-    const std::string bytes = encode(header);
-    if (const std::int32_t code = writeAll(system, journal, bytes.data(), bytes.size(), 0))
-        return code;
-    return system.fsync(journal) == 0 ? 0 : codeOfLastError();
+bool writtenByThisUser(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == geteuid() &&
+           (status.st_mode & 077) == 0;
 }
 
 Outcome recover(SystemCalls& system, int dirFd, const std::string& name, int file) {
-    const int journal = system.openat(dirFd, name.c_str(),
-                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-    if (journal < 0)
+    struct stat entry {};
+    if (system.lstatat(dirFd, name.c_str(), &entry) != 0)
         return errno == ENOENT ? Outcome::Kept : Outcome::Failed;
-    // The writer of a journal holds a lock on it for as long as the journal is in use.
+    if (!writtenByThisUser(entry))
+        return Outcome::Kept;
+    Found journal{dirFd, name, -1, {}};
+    journal.fd = system.openat(dirFd, name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+    if (journal.fd < 0)
+        return errno == ENOENT ? Outcome::Kept : Outcome::Failed;
     Outcome outcome = Outcome::Kept;
-    if (takeLock(system, journal, F_RDLCK))
-        outcome = playBack(system, dirFd, name, journal, file);
-    system.close(journal);
+    if (system.fstat(journal.fd, &journal.status) != 0)
+        outcome = Outcome::Failed;
+    // Checked again on what was opened, as the name may have been swapped meanwhile. The
+    // writer of a journal holds a lock on it for as long as the journal is in use.
+    else if (journal.status.st_ino == entry.st_ino && journal.status.st_dev == entry.st_dev &&
+             writtenByThisUser(journal.status) && takeLock(system, journal.fd, F_RDLCK))
+        outcome = playBack(system, journal, file);
+    system.close(journal.fd);
     return outcome;
 }
 

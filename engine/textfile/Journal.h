@@ -1,44 +1,33 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace fr {
 
 class SystemCalls;
 
-/// A rollback journal: the former content of a file that is about to be rewritten in place,
-/// with a header that names the file and proves the journal whole.
+/// Recovery from a rollback journal (its layout: JournalFormat.h; its writing:
+/// JournalCommit). A journal whose header proves itself is "hot": its file may hold part of
+/// the new content, and the former content is written back.
 ///
-/// Layout: the magic "frjournl", a format version, the length of the file's path, the
-/// file's device, inode, former size and modification time, a checksum of the former
-/// content, the path, a checksum of everything before it; then the former content. A crash
-/// while the journal is written leaves one whose checksums do not hold: the file was not
-/// touched yet, and the journal is only removed. A journal whose checksums hold is "hot":
-/// its file may hold part of the new content, and the former content is written back.
+/// Only what this user's fr wrote is trusted: a regular file with one link, owned by the
+/// effective user, that no one else may read or write, of exactly the size its header
+/// gives, without holes. Anything else under a journal's name is left alone and never keeps
+/// the file from being read or rewritten.
 namespace journal {
-
-/// The journal of entry `name` beside it in its directory: ".NAME.fr-journal".
-std::string besideName(std::string_view name);
-/// The journal of a file in the state folder, named by its device and inode.
-std::string stateFolderName(dev_t device, ino_t inode);
-/// True for a name that besideName or stateFolderName gives.
-bool isJournalName(std::string_view name);
-
-/// Writes the journal of `file` (open, with status `former`, resolved path `path`) to the
-/// open, empty `journal` and flushes it to disk. 0 or an error code.
-std::int32_t write(SystemCalls& system, int journal, int file, const struct stat& former,
-                   const std::string& path);
 
 /// What recover() did.
 enum class Outcome {
     RolledBack, ///< the former content is back and the journal is gone
-    Discarded,  ///< the journal was incomplete; it is gone, the file was never touched
-    Kept,       ///< left alone: in use, not this file's, or its file cannot be reached
-    Failed,     ///< it may be hot but could not be read or played back; it stays
+    Discarded,  ///< the journal was cut short before the file was touched; it is gone
+    Kept,       ///< left alone: none there, not this user's, in use, or not this file's
+    Failed,     ///< it may be needed but cannot be played back, or the file changed in a way
+                ///< a crash cannot explain: both stay, and the file is not to be touched
 };
+
+/// True for the status of a file that only this user's fr can have written as a journal.
+bool writtenByThisUser(const struct stat& status);
 
 /// Recovers the journal `name` in directory `dirFd`. `file` is the open file the journal may
 /// belong to (held with a lock), or -1 to open the file by the path the journal records.

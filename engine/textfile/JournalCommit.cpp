@@ -1,6 +1,7 @@
 #include "engine/textfile/JournalCommit.h"
 
 #include "engine/state/ErrorCodes.h"
+#include "engine/textfile/Checksum.h"
 #include "engine/textfile/Directory.h"
 #include "engine/textfile/FileTransfer.h"
 #include "engine/textfile/Journal.h"
@@ -9,21 +10,35 @@
 #include "engine/textfile/SystemErrors.h"
 
 #include <fcntl.h>
+#include <iterator>
 #include <new>
 #include <utility>
 
 namespace fr {
 
+// A journal beside the file is found only under the name it was written for, while a file
+// with more links may next be opened under another; the state folder finds it by inode.
 JournalCommit::JournalCommit(SystemCalls& system, const RewriteTarget& target)
-    : system_(system), target_(target) {}
+    : system_(system),
+      target_(target), places_{target.opened.st_nlink > 1 ? Where::StateFolder : Where::Beside,
+                               target.opened.st_nlink > 1 ? Where::Beside : Where::StateFolder} {}
+
+JournalCommit::~JournalCommit() {
+    dropJournal();
+}
+
+std::int64_t JournalCommit::storedOffset() const {
+    return header_.contentOffset() + static_cast<std::int64_t>(header_.base.formerSize);
+}
 
 std::int32_t JournalCommit::append(std::string_view bytes) {
     try {
-        content_.append(bytes);
+        held_.append(bytes);
     } catch (const std::bad_alloc&) {
         return errorcode::insufficientMemory;
     }
-    return 0;
+    newSize_ += bytes.size();
+    return held_.size() >= heldBytes ? spill() : 0;
 }
 
 std::int32_t JournalCommit::appendFormer(std::int64_t from, std::int64_t to) {
@@ -32,73 +47,115 @@ std::int32_t JournalCommit::appendFormer(std::int64_t from, std::int64_t to) {
 }
 
 std::int32_t JournalCommit::restart() {
-    content_.clear();
+    held_.clear();
+    newSize_ = 0;
+    if (stored_ == 0)
+        return 0;
+    stored_ = 0;
+    return system_.ftruncate(place_.fd, storedOffset()) == 0 ? 0 : codeOfLastError();
+}
+
+// Moves the held new content to the journal, so that memory holds only a bounded part.
+std::int32_t JournalCommit::spill() {
+    if (place_.fd < 0 && !openJournal())
+        return errorcode::accessDenied;
+    const auto at = storedOffset() + static_cast<std::int64_t>(stored_);
+    if (const std::int32_t code = writeAll(system_, place_.fd, held_.data(), held_.size(), at))
+        return code;
+    stored_ += held_.size();
+    held_.clear();
     return 0;
 }
 
-void JournalCommit::release(Place& place) {
-    if (place.fd >= 0)
-        system_.close(place.fd);
-    if (place.ownsDir)
-        system_.close(place.dirFd);
-    place = Place{};
+bool JournalCommit::openJournal() {
+    while (placesTried_ < std::size(places_))
+        if (openJournalIn(places_[placesTried_++]))
+            return true;
+    return false;
 }
 
-// Makes and writes the journal `name` in `dirFd`; a journal that cannot be written whole
-// is removed again.
-bool JournalCommit::writeJournalAt(Place& place, int dirFd, std::string name) {
-    place.dirFd = dirFd;
-    place.name = std::move(name);
-    place.fd = system_.openat(dirFd, place.name.c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (place.fd < 0)
-        return false;
+bool JournalCommit::openJournalIn(Where where) {
+    if (where == Where::Beside) {
+        if (!target_.directory)
+            return false;
+        place_ = {target_.directory->fd, false, journal::besideName(target_.entryName)};
+    } else {
+        const int folder = openStateFolder(system_, true);
+        if (folder < 0)
+            return false;
+        place_ = {folder, true, journal::stateFolderName(target_.opened.st_ino)};
+    }
+    place_.fd = system_.openat(place_.dirFd, place_.name.c_str(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (place_.fd >= 0 && startJournal())
+        return true;
+    dropJournal();
+    return false;
+}
+
+// Locks the new journal, as a sign that it is in use, and copies the former content into it.
+bool JournalCommit::startJournal() {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
+    if (system_.fcntlLock(place_.fd, F_OFD_SETLK, &lock) != 0)
+        return false;
     std::string path;
     if (system_.realpath(target_.name.c_str(), path) != 0)
         path.clear();
-    if (system_.fcntlLock(place.fd, F_OFD_SETLK, &lock) == 0 &&
-        journal::write(system_, place.fd, target_.fd, target_.opened, path) == 0 &&
-        system_.fsync(dirFd) == 0)
-        return true;
-    system_.unlinkat(dirFd, place.name.c_str(), 0);
-    system_.close(place.fd);
-    place.fd = -1;
-    return false;
+    header_ = journal::Header::of(system_, target_.fd, target_.opened, path);
+    Checksum former;
+    const std::int32_t code =
+        copyBytes(system_, target_.fd, 0, place_.fd, header_.contentOffset(),
+                  target_.opened.st_size, [&](std::string_view piece) { former.add(piece); });
+    header_.base.formerChecksum = former.value();
+    return code == 0;
 }
 
-bool JournalCommit::writeJournalBeside(Place& place) {
-    return target_.directory &&
-           writeJournalAt(place, target_.directory->fd, journal::besideName(target_.entryName));
+// Writes the header and makes the journal durable, with its name. A journal that holds no
+// new content yet can move to the next place when this fails.
+std::int32_t JournalCommit::sealJournal() {
+    for (;;) {
+        if (place_.fd < 0 && !openJournal())
+            return errorcode::accessDenied;
+        header_.identity.newSize = newSize_;
+        header_.identity.newStored = stored_;
+        const std::string bytes = header_.encode();
+        if (writeAll(system_, place_.fd, bytes.data(), bytes.size(), 0) == 0 &&
+            system_.fsync(place_.fd) == 0 && system_.fsync(place_.dirFd) == 0)
+            return 0;
+        dropJournal();
+        if (stored_ > 0)
+            return errorcode::accessDenied;
+    }
 }
 
-bool JournalCommit::writeJournalInStateFolder(Place& place) {
-    const int stateFolder = openStateFolder(system_, true);
-    if (stateFolder < 0)
-        return false;
-    place.ownsDir = true;
-    const struct stat& opened = target_.opened;
-    if (writeJournalAt(place, stateFolder, journal::stateFolderName(opened.st_dev, opened.st_ino)))
-        return true;
-    release(place);
-    return false;
+void JournalCommit::dropJournal() {
+    if (place_.fd >= 0) {
+        if (system_.unlinkat(place_.dirFd, place_.name.c_str(), 0) == 0)
+            system_.fsync(place_.dirFd);
+        system_.close(place_.fd);
+    }
+    if (place_.ownsDir)
+        system_.close(place_.dirFd);
+    place_ = Place{};
 }
 
-// A journal beside the file is found only under the name it was written for, while a file
-// with more links may next be opened under another; the state folder finds it by inode.
-bool JournalCommit::writeJournal(Place& place) {
-    if (target_.opened.st_nlink > 1)
-        return writeJournalInStateFolder(place) || writeJournalBeside(place);
-    return writeJournalBeside(place) || writeJournalInStateFolder(place);
+std::int32_t JournalCommit::checkUnchanged() {
+    struct stat now {};
+    if (system_.fstat(target_.fd, &now) != 0)
+        return codeOfLastError();
+    return unchangedSince(now, target_.opened) ? 0 : errorcode::changedMeanwhile;
 }
 
 std::int32_t JournalCommit::overwrite() {
-    if (const std::int32_t code =
-            writeAll(system_, target_.fd, content_.data(), content_.size(), 0))
+    if (const std::int32_t code = copyBytes(system_, place_.fd, storedOffset(), target_.fd, 0,
+                                            static_cast<std::int64_t>(stored_)))
         return code;
-    if (system_.ftruncate(target_.fd, static_cast<off_t>(content_.size())) != 0 ||
+    if (const std::int32_t code = writeAll(system_, target_.fd, held_.data(), held_.size(),
+                                           static_cast<std::int64_t>(stored_)))
+        return code;
+    if (system_.ftruncate(target_.fd, static_cast<off_t>(newSize_)) != 0 ||
         system_.fsync(target_.fd) != 0)
         return codeOfLastError();
     return 0;
@@ -106,36 +163,40 @@ std::int32_t JournalCommit::overwrite() {
 
 // After the overwrite: play the journal back at once when it failed, else remove it. A
 // journal that cannot be removed is emptied, so that no later open plays it back.
-std::int32_t JournalCommit::finish(Place& place, std::int32_t overwritten) {
+std::int32_t JournalCommit::finish(std::int32_t overwritten) {
     std::int32_t code = 0;
     if (overwritten != 0) {
         // Playing back takes the journal's lock itself.
-        system_.close(std::exchange(place.fd, -1));
-        code = journal::recover(system_, place.dirFd, place.name, target_.fd) ==
+        system_.close(std::exchange(place_.fd, -1));
+        code = journal::recover(system_, place_.dirFd, place_.name, target_.fd) ==
                        journal::Outcome::RolledBack
                    ? errorcode::accessDenied
                    : errorcode::fileSystemError;
-    } else if (system_.unlinkat(place.dirFd, place.name.c_str(), 0) != 0) {
-        system_.ftruncate(place.fd, 0);
-        system_.fsync(place.fd);
+    } else if (system_.unlinkat(place_.dirFd, place_.name.c_str(), 0) != 0) {
+        system_.ftruncate(place_.fd, 0);
+        system_.fsync(place_.fd);
         code = errorcode::fileSystemError;
-    } else if (system_.fsync(place.dirFd) != 0) {
+    } else if (system_.fsync(place_.dirFd) != 0) {
         code = errorcode::fileSystemError;
     }
-    release(place);
+    if (place_.fd >= 0)
+        system_.close(std::exchange(place_.fd, -1));
+    dropJournal();
     return code;
 }
 
+// The file is checked before the journal is made, so that a changed file costs no journal,
+// and again once it is durable, just before the first byte of the file changes.
 std::int32_t JournalCommit::commit() {
-    struct stat now {};
-    if (system_.fstat(target_.fd, &now) != 0)
-        return codeOfLastError();
-    if (!unchangedSince(now, target_.opened))
-        return errorcode::changedMeanwhile;
-    Place place;
-    if (!writeJournal(place))
-        return errorcode::accessDenied;
-    return finish(place, overwrite());
+    if (const std::int32_t code = checkUnchanged())
+        return code;
+    if (const std::int32_t code = sealJournal())
+        return code;
+    if (const std::int32_t code = checkUnchanged()) {
+        dropJournal();
+        return code;
+    }
+    return finish(overwrite());
 }
 
 } // namespace fr

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/textfile/CommitStrategy.h"
+#include "engine/textfile/JournalFormat.h"
 
+#include <cstdint>
 #include <string>
 
 namespace fr {
@@ -9,24 +11,31 @@ namespace fr {
 /// Rewrites the file in place, for files that a rename cannot replace (more hard links, a
 /// directory without room for a temporary file, an owner a new file could not keep).
 ///
-/// The new content is collected in memory. On commit the former content first goes to a
-/// rollback journal, flushed to disk with its directory: beside the file as
+/// The former content first goes to a rollback journal: beside the file as
 /// ".NAME.fr-journal" where its directory takes it, else in the state folder; for a file
-/// with more than one link, the state folder comes first. Only then is
-/// the file overwritten, cut to its new length and flushed; removing the journal completes
-/// the commit. A crash in between leaves a journal that the next open of the file plays
-/// back. Where no journal can be written, the file is not touched.
+/// with more than one link, the state folder comes first. The new content is held in memory
+/// up to a bound; beyond it, it follows the former content in the journal. On commit the
+/// journal and its directory are flushed, the file is checked once more to be the one that
+/// was read, and only then is it overwritten, cut to its new length and flushed; removing
+/// the journal completes the commit. A crash in between leaves a journal that the next
+/// open of the file plays back. Where no journal can be written, the file is not touched.
 class JournalCommit : public CommitStrategy {
 public:
     JournalCommit(SystemCalls& system, const RewriteTarget& target);
+    ~JournalCommit() override;
 
     std::int32_t append(std::string_view bytes) override;
     std::int32_t appendFormer(std::int64_t from, std::int64_t to) override;
     std::int32_t restart() override;
     std::int32_t commit() override;
 
+    /// New content held in memory beyond this goes to the journal.
+    static constexpr std::size_t heldBytes = 4 << 20;
+
 private:
-    /// Where the journal lies while the file is overwritten.
+    enum class Where { Beside, StateFolder };
+
+    /// Where the journal lies while it is written and the file overwritten.
     struct Place {
         int dirFd = -1;
         bool ownsDir = false;
@@ -34,17 +43,27 @@ private:
         int fd = -1;
     };
 
-    bool writeJournal(Place& place);
-    bool writeJournalBeside(Place& place);
-    bool writeJournalInStateFolder(Place& place);
-    bool writeJournalAt(Place& place, int dirFd, std::string name);
+    std::int32_t spill();
+    bool openJournal();
+    bool openJournalIn(Where where);
+    bool startJournal();
+    std::int32_t sealJournal();
+    void dropJournal();
+    std::int32_t checkUnchanged();
     std::int32_t overwrite();
-    std::int32_t finish(Place& place, std::int32_t overwritten);
-    void release(Place& place);
+    std::int32_t finish(std::int32_t overwritten);
+    std::int64_t storedOffset() const;
 
     SystemCalls& system_;
     RewriteTarget target_;
-    std::string content_;
+    Place place_;
+    journal::Header header_;
+    /// The places not tried yet, in the order they serve.
+    Where places_[2];
+    std::size_t placesTried_ = 0;
+    std::string held_;          ///< new content not in the journal
+    std::uint64_t stored_ = 0;  ///< new content in the journal, after the former content
+    std::uint64_t newSize_ = 0; ///< all of the new content
 };
 
 } // namespace fr

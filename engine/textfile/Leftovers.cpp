@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fr {
 namespace {
@@ -18,13 +20,20 @@ std::string prefixOf(std::string_view name) {
     return "." + std::string(name.substr(0, longestBase)) + std::string(marker);
 }
 
+// A temporary file belongs to the user who made it, or to the file's owner once it was
+// given the file's owner; anything else under such a name is another user's.
+bool madeForThisFile(const struct stat& status, uid_t fileOwner) {
+    return S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+           (status.st_uid == geteuid() || status.st_uid == fileOwner);
+}
+
 // A writer holds its temporary file with a lock; one that can be locked was left behind.
-bool heldByNoOne(SystemCalls& system, int fd) {
+bool leftBehind(SystemCalls& system, int fd, uid_t fileOwner) {
     struct stat status {};
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    return system.fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+    return system.fstat(fd, &status) == 0 && madeForThisFile(status, fileOwner) &&
            system.fcntlLock(fd, F_OFD_SETLK, &lock) == 0;
 }
 
@@ -47,7 +56,7 @@ bool isTemporaryOf(std::string_view candidate, std::string_view name) {
                                [](char c) { return letters.find(c) != std::string_view::npos; });
 }
 
-void removeStaleTemporaries(SystemCalls& system, int dirFd, std::string_view name,
+void removeStaleTemporaries(SystemCalls& system, int dirFd, std::string_view name, uid_t fileOwner,
                             const std::vector<std::string>& candidates) {
     for (const std::string& candidate : candidates) {
         if (!isTemporaryOf(candidate, name))
@@ -56,7 +65,7 @@ void removeStaleTemporaries(SystemCalls& system, int dirFd, std::string_view nam
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
         if (fd < 0)
             continue;
-        if (heldByNoOne(system, fd))
+        if (leftBehind(system, fd, fileOwner))
             system.unlinkat(dirFd, candidate.c_str(), 0);
         system.close(fd);
     }

@@ -1,12 +1,14 @@
 #include "engine/textfile/StateFolder.h"
 
 #include "engine/textfile/Journal.h"
+#include "engine/textfile/JournalFormat.h"
 #include "engine/textfile/SystemCalls.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,8 +22,23 @@ std::string homeFolder() {
     return user && user->pw_dir && *user->pw_dir == '/' ? user->pw_dir : "";
 }
 
+// Journals are trusted for what they hold, so their folder must be one that no one else can
+// write: the user's own, closed to everybody else, and not a link to somewhere else.
+bool isOwnPrivateFolder(const struct stat& status) {
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+}
+
 int openFolder(SystemCalls& system, const std::string& path) {
-    return system.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int folder =
+        system.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (folder < 0)
+        return -1;
+    struct stat status {};
+    if (system.fstat(folder, &status) == 0 && isOwnPrivateFolder(status))
+        return folder;
+    system.close(folder);
+    errno = EACCES;
+    return -1;
 }
 
 // Makes each missing folder of `path` in turn, as mkdir -p does.

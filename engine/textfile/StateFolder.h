@@ -11,7 +11,8 @@ class SystemCalls;
 std::string stateFolderPath();
 
 /// Opens the state folder; with `create`, makes it and missing parents first (mode 0700).
-/// -1 when it does not exist or cannot be made.
+/// -1 when it does not exist or cannot be made, or when it is not a folder of the effective
+/// user's that no one else may enter (a link in its place included).
 int openStateFolder(SystemCalls& system, bool create);
 
 /// Plays back or removes every journal in the state folder, as at start, so that files a

@@ -1,6 +1,7 @@
 #include "engine/textfile/SystemCalls.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -97,6 +98,10 @@ off_t PosixSystemCalls::seekData(int fd, off_t offset) {
     return ::lseek(fd, offset, SEEK_DATA);
 }
 
+off_t PosixSystemCalls::seekHole(int fd, off_t offset) {
+    return ::lseek(fd, offset, SEEK_HOLE);
+}
+
 int PosixSystemCalls::birthTime(int fd, struct timespec& born) {
     struct statx info {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0)
@@ -106,6 +111,20 @@ int PosixSystemCalls::birthTime(int fd, struct timespec& born) {
         return -1;
     }
     born = {info.stx_btime.tv_sec, static_cast<long>(info.stx_btime.tv_nsec)};
+    return 0;
+}
+
+int PosixSystemCalls::fileHandle(int fd, std::string& handle) {
+    alignas(file_handle) unsigned char storage[sizeof(file_handle) + MAX_HANDLE_SZ] = {};
+    auto* stored = reinterpret_cast<file_handle*>(storage);
+    stored->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    if (::name_to_handle_at(fd, "", stored, &mountId, AT_EMPTY_PATH) != 0)
+        return -1;
+    const auto type = static_cast<std::int32_t>(stored->handle_type);
+    handle.assign(reinterpret_cast<const char*>(&type), sizeof type);
+    handle.append(reinterpret_cast<const char*>(storage + sizeof(file_handle)),
+                  stored->handle_bytes);
     return 0;
 }
 

@@ -45,9 +45,15 @@ public:
     /// lseek with SEEK_DATA: the first offset from `offset` on that holds data, past the
     /// hole a sparse file may have there; -1 with ENXIO when only a hole follows.
     virtual off_t seekData(int fd, off_t offset) = 0;
+    /// lseek with SEEK_HOLE: the first offset from `offset` on that lies in a hole, the
+    /// file's size where it has none.
+    virtual off_t seekHole(int fd, off_t offset) = 0;
     /// statx for the time the file was made; -1 with ENODATA where the file system does not
     /// keep it.
     virtual int birthTime(int fd, struct timespec& born) = 0;
+    /// name_to_handle_at for the open file: its handle type, as 4 bytes, then the handle,
+    /// which the file system keeps while the file lives, across remounts; 0 or -1.
+    virtual int fileHandle(int fd, std::string& handle) = 0;
     /// The names in the open directory `dirFd`, "." and ".." left out; 0 or -1.
     virtual int listDirectory(int dirFd, std::vector<std::string>& names) = 0;
     /// Asks the system to start reading the regular file at `path` (not through a symbolic
@@ -79,7 +85,9 @@ public:
     int fcntlLock(int fd, int command, struct flock* lock) override;
     int mkdirat(int dirFd, const char* path, mode_t mode) override;
     off_t seekData(int fd, off_t offset) override;
+    off_t seekHole(int fd, off_t offset) override;
     int birthTime(int fd, struct timespec& born) override;
+    int fileHandle(int fd, std::string& handle) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
     int prefetch(const char* path) override;
 };

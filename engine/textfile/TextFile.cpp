@@ -5,6 +5,7 @@
 #include "engine/textfile/CommitStrategy.h"
 #include "engine/textfile/Journal.h"
 #include "engine/textfile/JournalCommit.h"
+#include "engine/textfile/JournalFormat.h"
 #include "engine/textfile/Leftovers.h"
 #include "engine/textfile/LineFormat.h"
 #include "engine/textfile/ListedName.h"
@@ -164,9 +165,8 @@ std::int32_t TextFile::recoverJournals(OpenFile& file) {
         stateFolderLooked_ = true;
         stateFolder_ = openStateFolder(system_, false);
     }
-    struct stat entry {};
-    const std::string inState = journal::stateFolderName(file.opened.st_dev, file.opened.st_ino);
-    if (stateFolder_ >= 0 && system_.lstatat(stateFolder_, inState.c_str(), &entry) == 0)
+    const std::string inState = journal::stateFolderName(file.opened.st_ino);
+    if (stateFolder_ >= 0)
         outcomes.push_back(journal::recover(system_, stateFolder_, inState, file.fd));
     if (std::ranges::find(outcomes, journal::Outcome::Failed) != outcomes.end())
         return fileSystemError;
@@ -366,7 +366,7 @@ std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
     OpenFile& file = *file_;
     const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
     if (file.directory)
-        removeStaleTemporaries(system_, file.directory->fd, file.entryName,
+        removeStaleTemporaries(system_, file.directory->fd, file.entryName, file.opened.st_uid,
                                directories_.leftoversOf(file.entryName));
     // A rename would part a file from its other hard links.
     if (file.opened.st_nlink <= 1)

@@ -102,8 +102,16 @@ off_t FaultySystemCalls::seekData(int fd, off_t offset) {
     return fails("seekData") ? -1 : PosixSystemCalls::seekData(fd, offset);
 }
 
+off_t FaultySystemCalls::seekHole(int fd, off_t offset) {
+    return fails("seekHole") ? -1 : PosixSystemCalls::seekHole(fd, offset);
+}
+
 int FaultySystemCalls::birthTime(int fd, struct timespec& born) {
     return fails("birthTime") ? -1 : PosixSystemCalls::birthTime(fd, born);
+}
+
+int FaultySystemCalls::fileHandle(int fd, std::string& handle) {
+    return fails("fileHandle") ? -1 : PosixSystemCalls::fileHandle(fd, handle);
 }
 
 int FaultySystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {

@@ -67,7 +67,9 @@ public:
     int fcntlLock(int fd, int command, struct flock* lock) override;
     int mkdirat(int dirFd, const char* path, mode_t mode) override;
     off_t seekData(int fd, off_t offset) override;
+    off_t seekHole(int fd, off_t offset) override;
     int birthTime(int fd, struct timespec& born) override;
+    int fileHandle(int fd, std::string& handle) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
     int prefetch(const char* path) override;
 

@@ -61,6 +61,7 @@ struct Scene {
 
     explicit Scene(Layout layout, const std::string& former) {
         fs::create_directory(state / "fr");
+        fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
         dir.create("f.txt", former);
         if (layout == Layout::HardLinked || layout == Layout::HardLinkedOnly)
             fs::create_hard_link(file, link);

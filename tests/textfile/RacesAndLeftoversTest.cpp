@@ -1,4 +1,5 @@
 #include "engine/textfile/Journal.h"
+#include "engine/textfile/JournalFormat.h"
 #include "engine/textfile/Leftovers.h"
 #include "engine/textfile/StateFolder.h"
 #include "engine/textfile/SystemCalls.h"
@@ -260,10 +261,9 @@ protected:
         dir.create("f.txt", former);
         fs::create_hard_link(dir / "f.txt", dir / "link.txt");
         const struct stat status = statusOf(dir / "f.txt");
-        journalPath =
-            GetParam() == JournalPlace::Beside
-                ? dir / ".f.txt.fr-journal"
-                : state.path() / "fr" / journal::stateFolderName(status.st_dev, status.st_ino);
+        journalPath = GetParam() == JournalPlace::Beside
+                          ? dir / ".f.txt.fr-journal"
+                          : state.path() / "fr" / journal::stateFolderName(status.st_ino);
         FaultySystemCalls system;
         // A file with more links has its journal in the state folder unless that is refused.
         if (GetParam() == JournalPlace::Beside)
@@ -323,12 +323,17 @@ TEST_P(TornFile, JournalIsKeptWhenTheNameHoldsAnotherFile) {
     EXPECT_TRUE(fs::exists(journalPath));
 }
 
-TEST_P(TornFile, JournalCutShortIsRemovedAndTheFileLeftAsItIs) {
+// The file was touched, so the journal was whole once: it is kept for the user, and the
+// file is not read or rewritten while it is there.
+TEST_P(TornFile, JournalCutShortAfterTheFileWasTouchedIsKept) {
     const std::string torn = dir.readBack("f.txt");
     fs::resize_file(journalPath, fs::file_size(journalPath) - 3);
-    recover();
+    if (GetParam() == JournalPlace::StateFolder)
+        recoverStateFolder(systemCalls());
+    FileUnderTest f((dir / "f.txt").string());
+    EXPECT_EQ(f.readAndRewrite(newRecords), 90);
     EXPECT_EQ(dir.readBack("f.txt"), torn);
-    EXPECT_FALSE(fs::exists(journalPath));
+    EXPECT_TRUE(fs::exists(journalPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextFileJournal, TornFile,
