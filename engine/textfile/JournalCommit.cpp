@@ -18,10 +18,12 @@ namespace fr {
 
 // A journal beside the file is found only under the name it was written for, while a file
 // with more links may next be opened under another; the state folder finds it by inode.
-JournalCommit::JournalCommit(SystemCalls& system, const RewriteTarget& target)
-    : system_(system),
-      target_(target), places_{target.opened.st_nlink > 1 ? Where::StateFolder : Where::Beside,
-                               target.opened.st_nlink > 1 ? Where::Beside : Where::StateFolder} {}
+JournalCommit::JournalCommit(SystemCalls& system, const RewriteTarget& target,
+                             std::size_t heldBytes)
+    : system_(system), target_(target),
+      heldBytes_(heldBytes), places_{
+                                 target.opened.st_nlink > 1 ? Where::StateFolder : Where::Beside,
+                                 target.opened.st_nlink > 1 ? Where::Beside : Where::StateFolder} {}
 
 JournalCommit::~JournalCommit() {
     dropJournal();
@@ -38,7 +40,7 @@ std::int32_t JournalCommit::append(std::string_view bytes) {
         return errorcode::insufficientMemory;
     }
     newSize_ += bytes.size();
-    return held_.size() >= heldBytes ? spill() : 0;
+    return held_.size() >= heldBytes_ ? spill() : 0;
 }
 
 std::int32_t JournalCommit::appendFormer(std::int64_t from, std::int64_t to) {

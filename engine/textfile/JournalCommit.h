@@ -21,7 +21,9 @@ namespace fr {
 /// open of the file plays back. Where no journal can be written, the file is not touched.
 class JournalCommit : public CommitStrategy {
 public:
-    JournalCommit(SystemCalls& system, const RewriteTarget& target);
+    /// New content held in memory beyond `heldBytes` goes to the journal.
+    JournalCommit(SystemCalls& system, const RewriteTarget& target,
+                  std::size_t heldBytes = defaultHeldBytes);
     ~JournalCommit() override;
 
     std::int32_t append(std::string_view bytes) override;
@@ -29,8 +31,7 @@ public:
     std::int32_t restart() override;
     std::int32_t commit() override;
 
-    /// New content held in memory beyond this goes to the journal.
-    static constexpr std::size_t heldBytes = 4 << 20;
+    static constexpr std::size_t defaultHeldBytes = 4 << 20;
 
 private:
     enum class Where { Beside, StateFolder };
@@ -56,6 +57,7 @@ private:
 
     SystemCalls& system_;
     RewriteTarget target_;
+    const std::size_t heldBytes_;
     Place place_;
     journal::Header header_;
     /// The places not tried yet, in the order they serve.

@@ -82,7 +82,7 @@ TextFile::TextFile(ErrorState& error, const std::string& fileName, SystemCalls& 
     : error_(error), fileName_(fileName), system_(system),
       window_(
           std::make_unique<ReadWindow>(system, std::max(windowBytes, lineformat::storeLookahead))),
-      directories_(system) {}
+      directories_(system), heldBytesInPlace_(JournalCommit::defaultHeldBytes) {}
 
 TextFile::~TextFile() {
     if (file_) {
@@ -372,7 +372,7 @@ std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
     if (file.opened.st_nlink <= 1)
         file.rewrite = TemporaryFileCommit::create(system_, target);
     if (!file.rewrite) {
-        file.rewrite = std::make_unique<JournalCommit>(system_, target);
+        file.rewrite = std::make_unique<JournalCommit>(system_, target, heldBytesInPlace_);
         file.rewrittenInPlace = true;
     }
     const std::int32_t code = keptBytes > 0 ? file.rewrite->appendFormer(0, keptBytes) : 0;

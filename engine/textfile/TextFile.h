@@ -109,6 +109,9 @@ public:
     /// How many files a run asks the system to read ahead of the one it is at; 0 for none.
     std::size_t readAheadFiles() const { return readAheadFiles_; }
     void setReadAheadFiles(std::size_t files) { readAheadFiles_ = files; }
+    /// How much new content a rewrite in place holds in memory before the rest goes to its
+    /// journal.
+    void setHeldBytesInPlace(std::size_t bytes) { heldBytesInPlace_ = bytes; }
     /// The status OPEN took of the open file.
     const struct stat& openedStatus() const;
     /// The last successful NEXT cut its line because tabs carried it past position 256: bytes
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<CommitPipeline> background_;
     bool lastCloseHandedOver_ = false;
     std::size_t readAheadFiles_ = defaultReadAheadFiles;
+    std::size_t heldBytesInPlace_;
     int stateFolder_ = -1;
     bool stateFolderLooked_ = false;
     std::string lineBytes_;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace fr::test {
 namespace {
@@ -33,6 +34,7 @@ class CommitStrategyTest : public testing::TestWithParam<Strategy> {
 protected:
     void SetUp() override {
         fs::create_directory(state / "fr");
+        fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
         dir.create("f.txt", former);
         target.name = (dir / "f.txt").string();
         target.fd = ::open(target.name.c_str(), O_RDWR | O_CLOEXEC);
@@ -97,6 +99,54 @@ TEST_P(CommitStrategyTest, AFileChangedSinceItWasOpenedKeepsTheOtherProgramsCont
     EXPECT_EQ(dir.readBack("f.txt"), former + "theirs\r\n");
     EXPECT_TRUE(leftNothingBehind());
 }
+
+/// Reports another program's write to the file as the journal's folder is flushed: after
+/// the journal is durable, before the first byte of the file changes.
+class ChangedAfterTheJournal : public PosixSystemCalls {
+public:
+    int target = -1;
+    int fsync(int fd) override {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && target >= 0) {
+            EXPECT_EQ(::pwrite(std::exchange(target, -1), "theirs\r\n", 8, 10), 8);
+        }
+        return PosixSystemCalls::fsync(fd);
+    }
+};
+
+class JournalCommitTest : public CommitStrategyTest {};
+
+// With a small bound, most of the new content goes to the journal after the former one.
+TEST_P(JournalCommitTest, NewContentBeyondTheBoundWaitsInTheJournal) {
+    JournalCommit commit(systemCalls(), target, 64);
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string line = "line " + std::to_string(i) + " of the new content\r\n";
+        ASSERT_EQ(commit.append(line), 0);
+        expected += line;
+    }
+    ASSERT_TRUE(fs::exists(dir / ".f.txt.fr-journal")) << "the journal holds what was spilled";
+    EXPECT_EQ(dir.readBack("f.txt"), former);
+    ASSERT_EQ(commit.restart(), 0);
+    expected.erase(0, expected.size() / 2);
+    ASSERT_EQ(commit.append(expected), 0);
+    EXPECT_EQ(commit.commit(), 0);
+    EXPECT_EQ(dir.readBack("f.txt"), expected);
+    EXPECT_TRUE(leftNothingBehind());
+}
+
+TEST_P(JournalCommitTest, AChangeMadeWhileTheJournalIsWrittenIsKept) {
+    ChangedAfterTheJournal system;
+    system.target = target.fd;
+    JournalCommit commit(system, target);
+    ASSERT_EQ(commit.append("mine\r\n"), 0);
+    EXPECT_EQ(commit.commit(), 89);
+    EXPECT_EQ(dir.readBack("f.txt"), former + "theirs\r\n");
+    EXPECT_TRUE(leftNothingBehind());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFile, JournalCommitTest, testing::Values(Strategy::Journal),
+                         [](const auto&) { return "Journal"; });
 
 INSTANTIATE_TEST_SUITE_P(TextFile, CommitStrategyTest,
                          testing::Values(Strategy::TemporaryFile, Strategy::Journal),

@@ -78,6 +78,9 @@ const std::vector<FaultCase> faultCases = {
     // the file.
     {"InPlaceReadTail", Layout::HardLinked, "pread", 2, EIO, 5, false},
     {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 90, false},
+    {"StateFolderStatusUnknownGoesBeside", Layout::HardLinked, "fstat", 4, EIO, 0, true},
+    {"JournalWithoutBirthTime", Layout::HardLinked, "birthTime", 1, ENODATA, 0, true},
+    {"JournalWithoutHandle", Layout::HardLinked, "fileHandle", 1, EOPNOTSUPP, 0, true},
     {"JournalWithoutPath", Layout::HardLinked, "realpath", 1, ENOENT, 0, true},
     {"JournalRefusedInStateFolderGoesBeside", Layout::HardLinked, "openat", 1, EACCES, 0, true},
     {"JournalCopyReadFailsGoesBeside", Layout::HardLinked, "pread", 3, EIO, 0, true},
@@ -85,6 +88,7 @@ const std::vector<FaultCase> faultCases = {
     {"JournalLockFailsGoesBeside", Layout::HardLinked, "fcntlLock", 2, ENOLCK, 0, true},
     {"JournalFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 1, EIO, 0, true},
     {"JournalFolderFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 2, EIO, 0, true},
+    {"InPlaceRecheck", Layout::HardLinked, "fstat", 5, EIO, 90, false},
     {"InPlaceWriteDiskFull", Layout::HardLinked, "pwrite", 3, ENOSPC, 5, false},
     {"InPlaceTruncate", Layout::HardLinked, "ftruncate", 1, EIO, 5, false},
     {"InPlaceFsync", Layout::HardLinked, "fsync", 3, EIO, 5, false},
@@ -208,6 +212,10 @@ protected:
     void SetUp() override {
         dir.create("f.txt", former);
         std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
+        tear();
+    }
+    void tear() {
+        dir.create("f.txt", former);
         FaultySystemCalls system;
         system.failAt("ftruncate", 1, EIO);
         system.failAt("pwrite", 4, EIO);
@@ -223,6 +231,35 @@ protected:
     const StateFolderAt stateFolder{state.path().string()};
     std::string torn;
 };
+
+// The state folder's journal is looked up, checked and read at open: a failure that leaves
+// it unknown whether the journal is hot keeps the file closed; one that only leaves a
+// check undecided lets the others decide.
+TEST_F(TornHardLinkedFile, FaultsWhileTheJournalIsLookedAt) {
+    struct RecoveryFault {
+        const char* call;
+        int occurrence;
+        int error;
+        bool healed;
+    };
+    const RecoveryFault faults[] = {
+        {"lstatat", 2, EIO, false},      {"openat", 1, EACCES, false},
+        {"seekHole", 1, EINVAL, true},   {"fileHandle", 1, EOPNOTSUPP, true},
+        {"birthTime", 1, ENODATA, true},
+    };
+    for (const RecoveryFault& fault : faults) {
+        FaultySystemCalls system;
+        system.failAt(fault.call, fault.occurrence, fault.error);
+        FileUnderTest f((dir / "f.txt").string(), system);
+        f.file.OPEN(0x22);
+        EXPECT_TRUE(system.failed()) << fault.call;
+        EXPECT_EQ(f.error.ErrorCode, fault.healed ? 0 : 90) << fault.call;
+        f.file.CLOSE();
+        EXPECT_EQ(dir.readBack("f.txt"), fault.healed ? former : torn) << fault.call;
+        if (fault.healed)
+            tear();
+    }
+}
 
 TEST_F(TornHardLinkedFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
 
