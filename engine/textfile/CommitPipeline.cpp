@@ -21,7 +21,7 @@ CommitPipeline::~CommitPipeline() {
         worker.join();
 }
 
-void CommitPipeline::handOver(std::unique_ptr<CommitStrategy> rewrite, int fd) {
+void CommitPipeline::handOver(std::unique_ptr<CommitStrategy> rewrite, int fd, CommitNote note) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return unfinished_ < limit_; });
     // Threads start with the first commits, so that a program that never rewrites has none.
@@ -29,9 +29,9 @@ void CommitPipeline::handOver(std::unique_ptr<CommitStrategy> rewrite, int fd) {
         startWorker();
     if (workers_.empty()) {
         lock.unlock();
-        return commitHere(std::move(rewrite), fd);
+        return commitHere(std::move(rewrite), fd, note);
     }
-    commits_.push_back({std::move(rewrite), fd});
+    commits_.push_back({std::move(rewrite), fd, note});
     ++unfinished_;
     lock.unlock();
     changed_.notify_all();
@@ -46,13 +46,13 @@ void CommitPipeline::startWorker() {
     }
 }
 
-void CommitPipeline::commitHere(std::unique_ptr<CommitStrategy> rewrite, int fd) {
-    const std::int32_t code = rewrite->commit();
+void CommitPipeline::commitHere(std::unique_ptr<CommitStrategy> rewrite, int fd, CommitNote note) {
+    const RewriteFailure failure = rewrite->commit();
     rewrite.reset();
     system_.close(fd);
     // Without workers every commit is made here, so none waits to be started.
     std::lock_guard lock(mutex_);
-    commits_.push_back({nullptr, -1, true, code});
+    commits_.push_back({nullptr, -1, note, true, failure});
     ++nextToStart_;
 }
 
@@ -67,30 +67,30 @@ void CommitPipeline::work() {
         std::unique_ptr<CommitStrategy> rewrite = std::move(at(number).rewrite);
         const int fd = at(number).fd;
         lock.unlock();
-        const std::int32_t code = rewrite->commit();
+        const RewriteFailure failure = rewrite->commit();
         rewrite.reset();
         system_.close(fd);
         lock.lock();
         // Older results may have been taken meanwhile, never this one.
         at(number).finished = true;
-        at(number).code = code;
+        at(number).failure = failure;
         --unfinished_;
         changed_.notify_all();
     }
 }
 
-bool CommitPipeline::takeResult(std::int32_t& code, bool wait) {
+std::optional<CommitResult> CommitPipeline::takeResult(bool wait) {
     std::unique_lock lock(mutex_);
     if (commits_.empty())
-        return false;
+        return std::nullopt;
     if (wait)
         changed_.wait(lock, [this] { return commits_.front().finished; });
     if (!commits_.front().finished)
-        return false;
-    code = commits_.front().code;
+        return std::nullopt;
+    const CommitResult result{commits_.front().note, commits_.front().failure};
     commits_.pop_front();
     ++firstNumber_;
-    return true;
+    return result;
 }
 
 void CommitPipeline::waitForAll() {

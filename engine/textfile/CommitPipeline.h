@@ -8,12 +8,26 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace fr {
 
 class SystemCalls;
+
+/// Whose commit it is, as the run knows it: handed over with the commit and back with its
+/// result.
+struct CommitNote {
+    std::int32_t fileNo = 0;   ///< the file's place in the run's list
+    std::int32_t lastLine = 0; ///< the number of the last line written
+};
+
+/// How a commit handed over ended, for the file its note names.
+struct CommitResult {
+    CommitNote note;
+    RewriteFailure failure = RewriteFailure::None;
+};
 
 /// Finishes commits on a few worker threads, so that the run goes on with the next file
 /// while the former ones are flushed and renamed. A handed-over file stays open, and so
@@ -29,10 +43,10 @@ public:
     CommitPipeline& operator=(const CommitPipeline&) = delete;
 
     /// Commits `rewrite`, then closes `fd`. Waits first while `limit` commits are unfinished.
-    void handOver(std::unique_ptr<CommitStrategy> rewrite, int fd);
-    /// The result (0 or an error code) of the oldest commit whose result was not taken yet.
-    /// False when there is none, or when it is unfinished and `wait` is false.
-    bool takeResult(std::int32_t& code, bool wait);
+    void handOver(std::unique_ptr<CommitStrategy> rewrite, int fd, CommitNote note);
+    /// The result of the oldest commit whose result was not taken yet. Nothing when there is
+    /// none, or when it is unfinished and `wait` is false.
+    std::optional<CommitResult> takeResult(bool wait);
     /// Waits until every handed-over commit is finished; their results stay to be taken.
     void waitForAll();
     /// Commits whose results were not taken yet.
@@ -42,12 +56,13 @@ private:
     struct Commit {
         std::unique_ptr<CommitStrategy> rewrite;
         int fd = -1;
+        CommitNote note;
         bool finished = false;
-        std::int32_t code = 0;
+        RewriteFailure failure = RewriteFailure::None;
     };
 
     void startWorker();
-    void commitHere(std::unique_ptr<CommitStrategy> rewrite, int fd);
+    void commitHere(std::unique_ptr<CommitStrategy> rewrite, int fd, CommitNote note);
     void work();
     Commit& at(std::uint64_t number) { return commits_[number - firstNumber_]; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/textfile/RewriteFailure.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,21 +37,20 @@ inline bool unchangedSince(const struct stat& now, const struct stat& opened) {
 /// One way of putting a file's new content in place so that a crash at any moment leaves
 /// its former content or its new one. The content is collected by append() and
 /// appendFormer(); nothing reaches the file before commit(), and an object destroyed without
-/// a commit leaves the file and its directory as they were.
+/// a commit leaves the file and its directory as they were. Each step tells how it failed;
+/// userCodeOf turns that into what the user sees.
 class CommitStrategy {
 public:
     virtual ~CommitStrategy() = default;
 
-    /// Appends bytes of the new content. 0 or an error code.
-    virtual std::int32_t append(std::string_view bytes) = 0;
-    /// Appends the former content's bytes from `from` up to `to`. 0 or an error code.
-    virtual std::int32_t appendFormer(std::int64_t from, std::int64_t to) = 0;
-    /// Throws away what was appended. 0 or an error code.
-    virtual std::int32_t restart() = 0;
-    /// Puts the new content in place. 0, or an error code with the former content kept:
-    /// 89 when another program changed the file since it was opened, 5 when the new content
-    /// could not be written; 90 when it is in place but could not be made durable.
-    virtual std::int32_t commit() = 0;
+    /// Appends bytes of the new content.
+    virtual RewriteFailure append(std::string_view bytes) = 0;
+    /// Appends the former content's bytes from `from` up to `to`.
+    virtual RewriteFailure appendFormer(std::int64_t from, std::int64_t to) = 0;
+    /// Throws away what was appended.
+    virtual RewriteFailure restart() = 0;
+    /// Puts the new content in place. NotWritten and ChangedMeanwhile keep the former content.
+    virtual RewriteFailure commit() = 0;
 };
 
 } // namespace fr

@@ -33,40 +33,46 @@ std::int64_t JournalCommit::storedOffset() const {
     return header_.contentOffset() + static_cast<std::int64_t>(header_.base.formerSize);
 }
 
-std::int32_t JournalCommit::append(std::string_view bytes) {
+RewriteFailure JournalCommit::append(std::string_view bytes) {
     try {
         held_.append(bytes);
     } catch (const std::bad_alloc&) {
-        return errorcode::insufficientMemory;
+        return RewriteFailure::OutOfMemory;
     }
     newSize_ += bytes.size();
-    return held_.size() >= heldBytes_ ? spill() : 0;
+    return held_.size() >= heldBytes_ ? spill() : RewriteFailure::None;
 }
 
-std::int32_t JournalCommit::appendFormer(std::int64_t from, std::int64_t to) {
-    return readPieces(system_, target_.fd, from, to - from,
-                      [this](std::string_view piece) { return append(piece); });
+RewriteFailure JournalCommit::appendFormer(std::int64_t from, std::int64_t to) {
+    RewriteFailure failure = RewriteFailure::None;
+    const std::int32_t code =
+        readPieces(system_, target_.fd, from, to - from, [&](std::string_view piece) {
+            failure = append(piece);
+            return failure == RewriteFailure::None ? 0 : errorcode::accessDenied;
+        });
+    return code != 0 && failure == RewriteFailure::None ? RewriteFailure::NotWritten : failure;
 }
 
-std::int32_t JournalCommit::restart() {
+RewriteFailure JournalCommit::restart() {
     held_.clear();
     newSize_ = 0;
     if (stored_ == 0)
-        return 0;
+        return RewriteFailure::None;
     stored_ = 0;
-    return system_.ftruncate(place_.fd, storedOffset()) == 0 ? 0 : codeOfLastError();
+    return system_.ftruncate(place_.fd, storedOffset()) == 0 ? RewriteFailure::None
+                                                             : RewriteFailure::NotWritten;
 }
 
 // Moves the held new content to the journal, so that memory holds only a bounded part.
-std::int32_t JournalCommit::spill() {
+RewriteFailure JournalCommit::spill() {
     if (place_.fd < 0 && !openJournal())
-        return errorcode::accessDenied;
+        return RewriteFailure::NotWritten;
     const auto at = storedOffset() + static_cast<std::int64_t>(stored_);
-    if (const std::int32_t code = writeAll(system_, place_.fd, held_.data(), held_.size(), at))
-        return code;
+    if (writeAll(system_, place_.fd, held_.data(), held_.size(), at) != 0)
+        return RewriteFailure::NotWritten;
     stored_ += held_.size();
     held_.clear();
-    return 0;
+    return RewriteFailure::None;
 }
 
 bool JournalCommit::openJournal() {
@@ -116,19 +122,19 @@ bool JournalCommit::startJournal() {
 
 // Writes the header and makes the journal durable, with its name. A journal that holds no
 // new content yet can move to the next place when this fails.
-std::int32_t JournalCommit::sealJournal() {
+bool JournalCommit::sealJournal() {
     for (;;) {
         if (place_.fd < 0 && !openJournal())
-            return errorcode::accessDenied;
+            return false;
         header_.identity.newSize = newSize_;
         header_.identity.newStored = stored_;
         const std::string bytes = header_.encode();
         if (writeAll(system_, place_.fd, bytes.data(), bytes.size(), 0) == 0 &&
             system_.fsync(place_.fd) == 0 && system_.fsync(place_.dirFd) == 0)
-            return 0;
+            return true;
         dropJournal();
         if (stored_ > 0)
-            return errorcode::accessDenied;
+            return false;
     }
 }
 
@@ -143,11 +149,12 @@ void JournalCommit::dropJournal() {
     place_ = Place{};
 }
 
-std::int32_t JournalCommit::checkUnchanged() {
+RewriteFailure JournalCommit::checkUnchanged() {
     struct stat now {};
     if (system_.fstat(target_.fd, &now) != 0)
-        return codeOfLastError();
-    return unchangedSince(now, target_.opened) ? 0 : errorcode::changedMeanwhile;
+        return RewriteFailure::NotWritten;
+    return unchangedSince(now, target_.opened) ? RewriteFailure::None
+                                               : RewriteFailure::ChangedMeanwhile;
 }
 
 std::int32_t JournalCommit::overwrite() {
@@ -165,38 +172,38 @@ std::int32_t JournalCommit::overwrite() {
 
 // After the overwrite: play the journal back at once when it failed, else remove it. A
 // journal that cannot be removed is emptied, so that no later open plays it back.
-std::int32_t JournalCommit::finish(std::int32_t overwritten) {
-    std::int32_t code = 0;
+RewriteFailure JournalCommit::finish(std::int32_t overwritten) {
+    RewriteFailure failure = RewriteFailure::None;
     if (overwritten != 0) {
         // Playing back takes the journal's lock itself.
         system_.close(std::exchange(place_.fd, -1));
-        code = journal::recover(system_, place_.dirFd, place_.name, target_.fd) ==
-                       journal::Outcome::RolledBack
-                   ? errorcode::accessDenied
-                   : errorcode::fileSystemError;
+        failure = journal::recover(system_, place_.dirFd, place_.name, target_.fd) ==
+                          journal::Outcome::RolledBack
+                      ? RewriteFailure::NotWritten
+                      : RewriteFailure::Torn;
     } else if (system_.unlinkat(place_.dirFd, place_.name.c_str(), 0) != 0) {
         system_.ftruncate(place_.fd, 0);
         system_.fsync(place_.fd);
-        code = errorcode::fileSystemError;
+        failure = RewriteFailure::NotDurable;
     } else if (system_.fsync(place_.dirFd) != 0) {
-        code = errorcode::fileSystemError;
+        failure = RewriteFailure::NotDurable;
     }
     if (place_.fd >= 0)
         system_.close(std::exchange(place_.fd, -1));
     dropJournal();
-    return code;
+    return failure;
 }
 
 // The file is checked before the journal is made, so that a changed file costs no journal,
 // and again once it is durable, just before the first byte of the file changes.
-std::int32_t JournalCommit::commit() {
-    if (const std::int32_t code = checkUnchanged())
-        return code;
-    if (const std::int32_t code = sealJournal())
-        return code;
-    if (const std::int32_t code = checkUnchanged()) {
+RewriteFailure JournalCommit::commit() {
+    if (const RewriteFailure failure = checkUnchanged(); failure != RewriteFailure::None)
+        return failure;
+    if (!sealJournal())
+        return RewriteFailure::NotWritten;
+    if (const RewriteFailure failure = checkUnchanged(); failure != RewriteFailure::None) {
         dropJournal();
-        return code;
+        return failure;
     }
     return finish(overwrite());
 }

@@ -26,10 +26,10 @@ public:
                   std::size_t heldBytes = defaultHeldBytes);
     ~JournalCommit() override;
 
-    std::int32_t append(std::string_view bytes) override;
-    std::int32_t appendFormer(std::int64_t from, std::int64_t to) override;
-    std::int32_t restart() override;
-    std::int32_t commit() override;
+    RewriteFailure append(std::string_view bytes) override;
+    RewriteFailure appendFormer(std::int64_t from, std::int64_t to) override;
+    RewriteFailure restart() override;
+    RewriteFailure commit() override;
 
     static constexpr std::size_t defaultHeldBytes = 4 << 20;
 
@@ -44,15 +44,15 @@ private:
         int fd = -1;
     };
 
-    std::int32_t spill();
+    RewriteFailure spill();
     bool openJournal();
     bool openJournalIn(Where where);
     bool startJournal();
-    std::int32_t sealJournal();
+    bool sealJournal();
     void dropJournal();
-    std::int32_t checkUnchanged();
+    RewriteFailure checkUnchanged();
     std::int32_t overwrite();
-    std::int32_t finish(std::int32_t overwritten);
+    RewriteFailure finish(std::int32_t overwritten);
     std::int64_t storedOffset() const;
 
     SystemCalls& system_;

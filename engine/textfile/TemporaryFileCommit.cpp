@@ -105,28 +105,24 @@ std::int32_t TemporaryFileCommit::flush() {
     return 0;
 }
 
-std::int32_t TemporaryFileCommit::append(std::string_view bytes) {
-    if (pending_.size() + bytes.size() > writeChunk)
-        if (const std::int32_t code = flush())
-            return code;
+RewriteFailure TemporaryFileCommit::append(std::string_view bytes) {
+    if (pending_.size() + bytes.size() > writeChunk && flush() != 0)
+        return RewriteFailure::NotWritten;
     pending_.append(bytes);
-    return 0;
+    return RewriteFailure::None;
 }
 
-std::int32_t TemporaryFileCommit::appendFormer(std::int64_t from, std::int64_t to) {
-    if (const std::int32_t code = flush())
-        return code;
-    if (const std::int32_t code =
-            copyBytes(system_, target_.fd, from, tempFd_, written_, to - from))
-        return code;
+RewriteFailure TemporaryFileCommit::appendFormer(std::int64_t from, std::int64_t to) {
+    if (flush() != 0 || copyBytes(system_, target_.fd, from, tempFd_, written_, to - from) != 0)
+        return RewriteFailure::NotWritten;
     written_ += to - from;
-    return 0;
+    return RewriteFailure::None;
 }
 
-std::int32_t TemporaryFileCommit::restart() {
+RewriteFailure TemporaryFileCommit::restart() {
     pending_.clear();
     written_ = 0;
-    return system_.ftruncate(tempFd_, 0) == 0 ? 0 : codeOfLastError();
+    return system_.ftruncate(tempFd_, 0) == 0 ? RewriteFailure::None : RewriteFailure::NotWritten;
 }
 
 // Each list or value is first read into a buffer of a likely size; only a larger one costs
@@ -183,30 +179,32 @@ std::int32_t TemporaryFileCommit::copyAttributes() {
     return system_.fchmod(tempFd_, mode) == 0 ? 0 : codeOfLastError();
 }
 
-std::int32_t TemporaryFileCommit::checkUnchanged() {
+// A file no longer under its name was replaced by another program too.
+RewriteFailure TemporaryFileCommit::checkUnchanged() {
     struct stat now {};
     if (system_.lstatat(dirFd_, target_.entryName.c_str(), &now) != 0)
-        return errno == ENOENT ? errorcode::changedMeanwhile : codeOfLastError();
-    return unchangedSince(now, target_.opened) ? 0 : errorcode::changedMeanwhile;
+        return errno == ENOENT ? RewriteFailure::ChangedMeanwhile : RewriteFailure::NotWritten;
+    return unchangedSince(now, target_.opened) ? RewriteFailure::None
+                                               : RewriteFailure::ChangedMeanwhile;
 }
 
-std::int32_t TemporaryFileCommit::commit() {
+RewriteFailure TemporaryFileCommit::commit() {
     // Attributes before the fsync, so that the renamed file never shows the temporary's.
     if (flush() != 0 || copyAttributes() != 0 || system_.fsync(tempFd_) != 0) {
         dropTemporary();
-        return errorcode::accessDenied;
+        return RewriteFailure::NotWritten;
     }
-    if (const std::int32_t code = checkUnchanged()) {
+    if (const RewriteFailure failure = checkUnchanged(); failure != RewriteFailure::None) {
         dropTemporary();
-        return code;
+        return failure;
     }
     if (system_.renameat(dirFd_, tempName_.c_str(), dirFd_, target_.entryName.c_str()) != 0) {
         dropTemporary();
-        return errorcode::accessDenied;
+        return RewriteFailure::NotWritten;
     }
     system_.close(tempFd_);
     tempFd_ = -1;
-    return target_.directory->syncRenames();
+    return target_.directory->syncRenames() ? RewriteFailure::NotDurable : RewriteFailure::None;
 }
 
 } // namespace fr

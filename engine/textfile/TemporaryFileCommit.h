@@ -20,10 +20,10 @@ public:
                                                        const RewriteTarget& target);
     ~TemporaryFileCommit() override;
 
-    std::int32_t append(std::string_view bytes) override;
-    std::int32_t appendFormer(std::int64_t from, std::int64_t to) override;
-    std::int32_t restart() override;
-    std::int32_t commit() override;
+    RewriteFailure append(std::string_view bytes) override;
+    RewriteFailure appendFormer(std::int64_t from, std::int64_t to) override;
+    RewriteFailure restart() override;
+    RewriteFailure commit() override;
 
 private:
     TemporaryFileCommit(SystemCalls& system, const RewriteTarget& target);
@@ -34,7 +34,7 @@ private:
     std::int32_t copyAttributes();
     std::int32_t copyExtendedAttributes();
     std::int32_t copyExtendedAttribute(const char* name, std::vector<char>& value);
-    std::int32_t checkUnchanged();
+    RewriteFailure checkUnchanged();
 
     SystemCalls& system_;
     RewriteTarget target_;

@@ -10,6 +10,7 @@
 #include "engine/textfile/LineFormat.h"
 #include "engine/textfile/ListedName.h"
 #include "engine/textfile/ReadWindow.h"
+#include "engine/textfile/Rewrite.h"
 #include "engine/textfile/StateFolder.h"
 #include "engine/textfile/SystemCalls.h"
 #include "engine/textfile/SystemErrors.h"
@@ -62,11 +63,8 @@ struct TextFile::OpenFile {
     std::int64_t tailOffset = -1;
     std::shared_ptr<const Directory> directory;
     std::string entryName;
-    bool rewriteFromEmpty = false;
-    bool rewrittenInPlace = false;
     bool reachedThroughLink = false;
-    bool writeFailed = false;
-    std::unique_ptr<CommitStrategy> rewrite;
+    Rewrite rewrite;
 
     void forgetLineFlags() { cutByTabs = tooLong = followsEndMark = false; }
 };
@@ -86,7 +84,7 @@ TextFile::TextFile(ErrorState& error, const std::string& fileName, SystemCalls& 
 
 TextFile::~TextFile() {
     if (file_) {
-        file_->rewrite.reset();
+        file_->rewrite.handOver().reset();
         system_.close(file_->fd);
     }
     releaseDirectories();
@@ -96,8 +94,13 @@ void TextFile::commitInBackground(std::size_t workers) {
     background_ = std::make_unique<CommitPipeline>(system_, workers, 2 * workers);
 }
 
-bool TextFile::takeCommitResult(std::int32_t& code, bool wait) {
-    return background_ && background_->takeResult(code, wait);
+std::optional<FinishedCommit> TextFile::takeCommitResult(bool wait) {
+    if (!background_)
+        return std::nullopt;
+    const std::optional<CommitResult> result = background_->takeResult(wait);
+    if (!result)
+        return std::nullopt;
+    return FinishedCommit{result->note, userCodeOf(result->failure)};
 }
 
 void TextFile::releaseDirectories() {
@@ -362,23 +365,19 @@ std::int64_t TextFile::BYTES() {
     return file_->hasLine ? file_->lineBytes : file_->size;
 }
 
-std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
-    OpenFile& file = *file_;
+// Chooses how the rewrite will be committed: a temporary file renamed over the file, or in
+// place under a journal where a rename would not do.
+void TextFile::beginRewrite(OpenFile& file) {
     const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
     if (file.directory)
         removeStaleTemporaries(system_, file.directory->fd, file.entryName, file.opened.st_uid,
                                directories_.leftoversOf(file.entryName));
     // A rename would part a file from its other hard links.
     if (file.opened.st_nlink <= 1)
-        file.rewrite = TemporaryFileCommit::create(system_, target);
-    if (!file.rewrite) {
-        file.rewrite = std::make_unique<JournalCommit>(system_, target, heldBytesInPlace_);
-        file.rewrittenInPlace = true;
-    }
-    const std::int32_t code = keptBytes > 0 ? file.rewrite->appendFormer(0, keptBytes) : 0;
-    if (code != 0)
-        file.rewrite.reset();
-    return code;
+        if (auto temporary = TemporaryFileCommit::create(system_, target))
+            return file.rewrite.begin(std::move(temporary), Rewrite::Strategy::TemporaryFile);
+    file.rewrite.begin(std::make_unique<JournalCommit>(system_, target, heldBytesInPlace_),
+                       Rewrite::Strategy::InPlace);
 }
 
 void TextFile::EMPTY() {
@@ -393,14 +392,13 @@ void TextFile::EMPTY() {
         return;
     }
     OpenFile& file = *file_;
-    const std::int32_t code = file.rewrite ? file.rewrite->restart() : startRewrite(0);
-    if (code != 0) {
-        file.rewrite.reset();
-        error_.post(accessDenied);
+    if (!file.rewrite.begun())
+        beginRewrite(file);
+    if (const RewriteFailure failure = file.rewrite.startFromEmpty();
+        failure != RewriteFailure::None) {
+        error_.post(userCodeOf(failure));
         return;
     }
-    file.writeFailed = false;
-    file.rewriteFromEmpty = true;
     file.size = 0;
     error_.clear();
 }
@@ -409,19 +407,21 @@ void TextFile::ADD() {
     if (!openOrPost())
         return;
     OpenFile& file = *file_;
-    if (!file.writeAccess || file.writeFailed) {
+    if (!file.writeAccess) {
         error_.post(accessDenied);
         return;
     }
-    // Appending without emptying first: the new content starts as the former one.
-    std::int32_t code = file.rewrite ? 0 : startRewrite(file.size);
+    RewriteFailure failure = RewriteFailure::None;
+    if (!file.rewrite.begun()) {
+        beginRewrite(file);
+        failure = file.rewrite.startFromFormer(file.size);
+    }
     lineBytes_.clear();
     const std::size_t written = lineformat::appendLine(lineBytes_, ASC.REGEL.view());
-    if (code == 0)
-        code = file.rewrite->append(lineBytes_);
-    if (code != 0) {
-        file.writeFailed = true;
-        error_.post(code == insufficientMemory ? insufficientMemory : accessDenied);
+    if (failure == RewriteFailure::None)
+        failure = file.rewrite.append(lineBytes_);
+    if (failure != RewriteFailure::None) {
+        error_.post(userCodeOf(failure));
         return;
     }
     file.size += static_cast<std::int64_t>(written);
@@ -430,38 +430,41 @@ void TextFile::ADD() {
     error_.clear();
 }
 
-// A commit in place holds the new content in memory, and one through a link may share its
-// file with a later entry: both finish here.
+// A commit in place holds part of the new content in memory, and one through a link may
+// share its file with a later entry: both finish here.
 bool TextFile::mayHandOver(const OpenFile& file) const {
-    return background_ && file.rewrite && !file.rewrittenInPlace && !file.reachedThroughLink;
+    const Rewrite::State state = file.rewrite.state();
+    return background_ &&
+           (state == Rewrite::State::FromEmpty || state == Rewrite::State::Appending) &&
+           file.rewrite.strategy() == Rewrite::Strategy::TemporaryFile && !file.reachedThroughLink;
 }
 
-void TextFile::CLOSE() {
-    lastCloseHandedOver_ = false;
+CloseOutcome TextFile::CLOSE(CommitNote note) {
     if (!openOrPost())
-        return;
+        return {CloseOutcome::Kind::Failed, notOpen};
     OpenFile& file = *file_;
-    std::int32_t code = 0;
-    if (file.writeFailed)
-        code = accessDenied;
-    else if (file.rewrite && file.rewriteFromEmpty && file.tailOffset >= 0)
-        code = file.rewrite->appendFormer(file.tailOffset, file.opened.st_size) == 0 ? 0
-                                                                                     : accessDenied;
-    if (code == 0 && mayHandOver(file)) {
-        background_->handOver(std::move(file.rewrite), file.fd);
-        lastCloseHandedOver_ = true;
+    const bool rewriting = file.rewrite.state() != Rewrite::State::None;
+    // What followed an end mark goes back after the new lines.
+    if (file.rewrite.state() == Rewrite::State::FromEmpty && file.tailOffset >= 0)
+        file.rewrite.appendFormer(file.tailOffset, file.opened.st_size);
+    CloseOutcome outcome;
+    if (mayHandOver(file)) {
+        background_->handOver(file.rewrite.handOver(), file.fd, note);
+        outcome.kind = CloseOutcome::Kind::HandedOver;
     } else {
-        if (code == 0 && file.rewrite)
-            code = file.rewrite->commit();
-        file.rewrite.reset();
+        const std::int32_t code = userCodeOf(file.rewrite.commit());
         system_.close(file.fd);
+        outcome = code != 0   ? CloseOutcome{CloseOutcome::Kind::Failed, code}
+                  : rewriting ? CloseOutcome{CloseOutcome::Kind::Committed, 0}
+                              : CloseOutcome{};
     }
     file_.reset();
     window_->clear();
-    if (code != 0)
-        error_.post(code);
+    if (outcome.code != 0)
+        error_.post(outcome.code);
     else
         error_.clear();
+    return outcome;
 }
 
 } // namespace fr

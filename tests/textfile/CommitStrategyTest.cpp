@@ -68,34 +68,34 @@ protected:
 };
 
 TEST_P(CommitStrategyTest, CommitsTheAppendedAndTheFormerBytesInOrder) {
-    ASSERT_EQ(strategy->append("ONE\r\n"), 0);
-    ASSERT_EQ(strategy->appendFormer(5, 10), 0);
+    ASSERT_EQ(strategy->append("ONE\r\n"), RewriteFailure::None);
+    ASSERT_EQ(strategy->appendFormer(5, 10), RewriteFailure::None);
     ASSERT_EQ(dir.readBack("f.txt"), former) << "nothing reaches the file before the commit";
-    EXPECT_EQ(strategy->commit(), 0);
+    EXPECT_EQ(strategy->commit(), RewriteFailure::None);
     EXPECT_EQ(dir.readBack("f.txt"), "ONE\r\ntwo\r\n");
     EXPECT_TRUE(leftNothingBehind());
 }
 
 TEST_P(CommitStrategyTest, RestartDropsWhatWasAppended) {
-    ASSERT_EQ(strategy->append(std::string(300000, 'x')), 0);
-    ASSERT_EQ(strategy->restart(), 0);
-    ASSERT_EQ(strategy->append("new\r\n"), 0);
-    EXPECT_EQ(strategy->commit(), 0);
+    ASSERT_EQ(strategy->append(std::string(300000, 'x')), RewriteFailure::None);
+    ASSERT_EQ(strategy->restart(), RewriteFailure::None);
+    ASSERT_EQ(strategy->append("new\r\n"), RewriteFailure::None);
+    EXPECT_EQ(strategy->commit(), RewriteFailure::None);
     EXPECT_EQ(dir.readBack("f.txt"), "new\r\n");
     EXPECT_TRUE(leftNothingBehind());
 }
 
 TEST_P(CommitStrategyTest, WithoutACommitTheFileAndItsFolderStayAsTheyWere) {
-    ASSERT_EQ(strategy->append(std::string(300000, 'x')), 0);
+    ASSERT_EQ(strategy->append(std::string(300000, 'x')), RewriteFailure::None);
     strategy.reset();
     EXPECT_EQ(dir.readBack("f.txt"), former);
     EXPECT_TRUE(leftNothingBehind());
 }
 
 TEST_P(CommitStrategyTest, AFileChangedSinceItWasOpenedKeepsTheOtherProgramsContent) {
-    ASSERT_EQ(strategy->append("mine\r\n"), 0);
+    ASSERT_EQ(strategy->append("mine\r\n"), RewriteFailure::None);
     ASSERT_EQ(::pwrite(target.fd, "theirs\r\n", 8, 10), 8);
-    EXPECT_EQ(strategy->commit(), 89);
+    EXPECT_EQ(strategy->commit(), RewriteFailure::ChangedMeanwhile);
     EXPECT_EQ(dir.readBack("f.txt"), former + "theirs\r\n");
     EXPECT_TRUE(leftNothingBehind());
 }
@@ -122,15 +122,15 @@ TEST_P(JournalCommitTest, NewContentBeyondTheBoundWaitsInTheJournal) {
     std::string expected;
     for (int i = 0; i < 40; ++i) {
         const std::string line = "line " + std::to_string(i) + " of the new content\r\n";
-        ASSERT_EQ(commit.append(line), 0);
+        ASSERT_EQ(commit.append(line), RewriteFailure::None);
         expected += line;
     }
     ASSERT_TRUE(fs::exists(dir / ".f.txt.fr-journal")) << "the journal holds what was spilled";
     EXPECT_EQ(dir.readBack("f.txt"), former);
-    ASSERT_EQ(commit.restart(), 0);
+    ASSERT_EQ(commit.restart(), RewriteFailure::None);
     expected.erase(0, expected.size() / 2);
-    ASSERT_EQ(commit.append(expected), 0);
-    EXPECT_EQ(commit.commit(), 0);
+    ASSERT_EQ(commit.append(expected), RewriteFailure::None);
+    EXPECT_EQ(commit.commit(), RewriteFailure::None);
     EXPECT_EQ(dir.readBack("f.txt"), expected);
     EXPECT_TRUE(leftNothingBehind());
 }
@@ -139,8 +139,8 @@ TEST_P(JournalCommitTest, AChangeMadeWhileTheJournalIsWrittenIsKept) {
     ChangedAfterTheJournal system;
     system.target = target.fd;
     JournalCommit commit(system, target);
-    ASSERT_EQ(commit.append("mine\r\n"), 0);
-    EXPECT_EQ(commit.commit(), 89);
+    ASSERT_EQ(commit.append("mine\r\n"), RewriteFailure::None);
+    EXPECT_EQ(commit.commit(), RewriteFailure::ChangedMeanwhile);
     EXPECT_EQ(dir.readBack("f.txt"), former + "theirs\r\n");
     EXPECT_TRUE(leftNothingBehind());
 }

@@ -68,7 +68,7 @@ const std::vector<FaultCase> faultCases = {
     {"SetAttribute", Layout::Plain, "fsetxattr", 1, EIO, 5, false},
     {"SetAttributeNotPermitted", Layout::Plain, "fsetxattr", 1, EPERM, 0, true},
     {"Chmod", Layout::Plain, "fchmod", 1, EIO, 5, false},
-    {"IdentityCheck", Layout::Plain, "lstatat", 2, EIO, 90, false},
+    {"IdentityCheck", Layout::Plain, "lstatat", 2, EIO, 5, false},
     {"Rename", Layout::Plain, "renameat", 1, EIO, 5, false},
     {"FsyncDirectoryAfterRename", Layout::Plain, "fsync", 2, EIO, 90, true},
     // Rewritten in place under a journal: the tail read, then the identity check, the
@@ -77,7 +77,7 @@ const std::vector<FaultCase> faultCases = {
     // fsync, and the journal's removal. A journal that cannot be written there goes beside
     // the file.
     {"InPlaceReadTail", Layout::HardLinked, "pread", 2, EIO, 5, false},
-    {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 90, false},
+    {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 5, false},
     {"StateFolderStatusUnknownGoesBeside", Layout::HardLinked, "fstat", 4, EIO, 0, true},
     {"JournalWithoutBirthTime", Layout::HardLinked, "birthTime", 1, ENODATA, 0, true},
     {"JournalWithoutHandle", Layout::HardLinked, "fileHandle", 1, EOPNOTSUPP, 0, true},
@@ -88,7 +88,7 @@ const std::vector<FaultCase> faultCases = {
     {"JournalLockFailsGoesBeside", Layout::HardLinked, "fcntlLock", 2, ENOLCK, 0, true},
     {"JournalFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 1, EIO, 0, true},
     {"JournalFolderFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 2, EIO, 0, true},
-    {"InPlaceRecheck", Layout::HardLinked, "fstat", 5, EIO, 90, false},
+    {"InPlaceRecheck", Layout::HardLinked, "fstat", 5, EIO, 5, false},
     {"InPlaceWriteDiskFull", Layout::HardLinked, "pwrite", 3, ENOSPC, 5, false},
     {"InPlaceTruncate", Layout::HardLinked, "ftruncate", 1, EIO, 5, false},
     {"InPlaceFsync", Layout::HardLinked, "fsync", 3, EIO, 5, false},

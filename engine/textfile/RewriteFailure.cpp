@@ -1,0 +1,24 @@
+#include "engine/textfile/RewriteFailure.h"
+
+#include "engine/state/ErrorCodes.h"
+
+namespace fr {
+
+std::int32_t userCodeOf(RewriteFailure failure) {
+    switch (failure) {
+    case RewriteFailure::None:
+        return errorcode::none;
+    case RewriteFailure::NotWritten:
+        return errorcode::accessDenied;
+    case RewriteFailure::OutOfMemory:
+        return errorcode::insufficientMemory;
+    case RewriteFailure::ChangedMeanwhile:
+        return errorcode::changedMeanwhile;
+    case RewriteFailure::NotDurable:
+    case RewriteFailure::Torn:
+        return errorcode::fileSystemError;
+    }
+    return errorcode::fileSystemError;
+}
+
+} // namespace fr
