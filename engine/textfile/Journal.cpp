@@ -216,4 +216,18 @@ Outcome recover(SystemCalls& system, int dirFd, const std::string& name, int fil
     return outcome;
 }
 
+Outcome recoverJournalsOf(SystemCalls& system, const JournalPlaces& places, int file) {
+    Outcome worst = Outcome::Kept;
+    const auto note = [&](Outcome outcome) {
+        if (outcome == Outcome::Failed ||
+            (outcome == Outcome::RolledBack && worst != Outcome::Failed))
+            worst = outcome;
+    };
+    if (places.folder >= 0 && places.beside)
+        note(recover(system, places.folder, *places.beside, file));
+    if (places.stateFolder >= 0)
+        note(recover(system, places.stateFolder, stateFolderName(places.inode), file));
+    return worst;
+}
+
 } // namespace fr::journal

@@ -31,7 +31,22 @@ bool writtenByThisUser(const struct stat& status);
 
 /// Recovers the journal `name` in directory `dirFd`. `file` is the open file the journal may
 /// belong to (held with a lock), or -1 to open the file by the path the journal records.
+/// Every play-back goes through here, called from three places: recoverJournalsOf when a
+/// file is opened for a rewrite, recoverStateFolder at start, and JournalCommit when its
+/// overwrite failed and the file must have its former content back at once.
 Outcome recover(SystemCalls& system, int dirFd, const std::string& name, int file);
+
+/// Where the journals of one open file may lie.
+struct JournalPlaces {
+    int folder = -1;           ///< the file's folder, -1 when unknown
+    const std::string* beside; ///< the journal's name there, nullptr when none is listed
+    int stateFolder = -1;      ///< the state folder, -1 when there is none to trust
+    ino_t inode = 0;           ///< the file's inode, which names its journal there
+};
+
+/// Recovers the journals of the open, locked `file`, beside it and in the state folder:
+/// Failed when one may be hot but stays, else RolledBack when one was played back, else Kept.
+Outcome recoverJournalsOf(SystemCalls& system, const JournalPlaces& places, int file);
 
 } // namespace journal
 } // namespace fr

@@ -153,30 +153,29 @@ void TextFile::locateEntry(OpenFile& file) {
     file.directory = directories_.open(folderOf(target), file.entryName, device, inode);
 }
 
-// Plays back a journal that a crash left for the file, beside it or in the state folder.
-// Returns 0, or 90 when a journal that may be hot could not be played back: the file may
-// hold a mix and is not to be read or rewritten.
+// Plays back a journal that a crash left for the file. Returns 0, or 90 when a journal that
+// may be hot stays: the file may hold a mix and is not to be read or rewritten.
 std::int32_t TextFile::recoverJournals(OpenFile& file) {
-    std::vector<journal::Outcome> outcomes;
-    if (file.directory) {
-        const std::string beside = journal::besideName(file.entryName);
-        for (const std::string& name : directories_.leftoversOf(file.entryName))
-            if (name == beside)
-                outcomes.push_back(journal::recover(system_, file.directory->fd, name, file.fd));
-    }
     if (!stateFolderLooked_) {
         stateFolderLooked_ = true;
         stateFolder_ = openStateFolder(system_, false);
     }
-    const std::string inState = journal::stateFolderName(file.opened.st_ino);
-    if (stateFolder_ >= 0)
-        outcomes.push_back(journal::recover(system_, stateFolder_, inState, file.fd));
-    if (std::ranges::find(outcomes, journal::Outcome::Failed) != outcomes.end())
+    journal::JournalPlaces places{-1, nullptr, stateFolder_, file.opened.st_ino};
+    const std::string beside = journal::besideName(file.entryName);
+    if (file.directory) {
+        places.folder = file.directory->fd;
+        const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
+        if (std::ranges::find(leftovers, beside) != leftovers.end())
+            places.beside = &beside;
+    }
+    switch (journal::recoverJournalsOf(system_, places, file.fd)) {
+    case journal::Outcome::Failed:
         return fileSystemError;
-    if (std::ranges::find(outcomes, journal::Outcome::RolledBack) != outcomes.end() &&
-        system_.fstat(file.fd, &file.opened) != 0)
-        return codeOfLastError();
-    return 0;
+    case journal::Outcome::RolledBack:
+        return system_.fstat(file.fd, &file.opened) == 0 ? 0 : codeOfLastError();
+    default:
+        return 0;
+    }
 }
 
 // Takes the opened file's status and checks that the mode may have it: a regular file,
