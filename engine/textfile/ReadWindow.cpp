@@ -1,6 +1,6 @@
 #include "engine/textfile/ReadWindow.h"
 
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>

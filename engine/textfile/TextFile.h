@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/commit/CommitPipeline.h"
 #include "engine/state/ErrorState.h"
+#include "engine/system/DirectoryCache.h"
 #include "engine/text/LineRecord.h"
-#include "engine/textfile/CommitPipeline.h"
-#include "engine/textfile/DirectoryCache.h"
 #include "engine/textfile/ListedName.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "shell/app/Program.h"
 
+#include "engine/commit/StateFolder.h"
 #include "engine/run/ProcessFiles.h"
 #include "engine/state/ProgramState.h"
-#include "engine/textfile/StateFolder.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 #include "engine/textfile/TextFile.h"
 #include "shell/app/LogoffGuard.h"
 #include "shell/config/ProgramEnvironmentFile.h"

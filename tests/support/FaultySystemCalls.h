@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "engine/textfile/Directory.h"
+#include "engine/system/Directory.h"
 
 #include "engine/state/ErrorCodes.h"
 #include "tests/support/FaultySystemCalls.h"

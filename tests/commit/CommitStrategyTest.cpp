@@ -1,7 +1,7 @@
-#include "engine/textfile/DirectoryCache.h"
-#include "engine/textfile/JournalCommit.h"
-#include "engine/textfile/SystemCalls.h"
-#include "engine/textfile/TemporaryFileCommit.h"
+#include "engine/commit/JournalCommit.h"
+#include "engine/commit/TemporaryFileCommit.h"
+#include "engine/system/DirectoryCache.h"
+#include "engine/system/SystemCalls.h"
 #include "tests/support/TempDir.h"
 #include "tests/textfile/TextFileTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "engine/textfile/CommitPipeline.h"
+#include "engine/commit/CommitPipeline.h"
 
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "engine/textfile/Journal.h"
+#include "engine/commit/Journal.h"
 
-#include "engine/textfile/Checksum.h"
-#include "engine/textfile/JournalFormat.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/commit/Checksum.h"
+#include "engine/commit/JournalFormat.h"
+#include "engine/system/SystemCalls.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
 

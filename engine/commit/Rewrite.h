@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/textfile/CommitStrategy.h"
-#include "engine/textfile/RewriteFailure.h"
+#include "engine/commit/CommitStrategy.h"
+#include "engine/commit/RewriteFailure.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/textfile/Checksum.h"
+#include "engine/commit/Checksum.h"
 
 #include <bit>
 #include <cstring>

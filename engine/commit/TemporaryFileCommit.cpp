@@ -1,11 +1,11 @@
-#include "engine/textfile/TemporaryFileCommit.h"
+#include "engine/commit/TemporaryFileCommit.h"
 
+#include "engine/commit/Leftovers.h"
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/Directory.h"
-#include "engine/textfile/FileTransfer.h"
-#include "engine/textfile/Leftovers.h"
-#include "engine/textfile/SystemCalls.h"
-#include "engine/textfile/SystemErrors.h"
+#include "engine/system/Directory.h"
+#include "engine/system/FileTransfer.h"
+#include "engine/system/SystemCalls.h"
+#include "engine/system/SystemErrors.h"
 
 #include <cerrno>
 #include <cstring>

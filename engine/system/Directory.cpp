@@ -1,7 +1,7 @@
-#include "engine/textfile/Directory.h"
+#include "engine/system/Directory.h"
 
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <algorithm>
 

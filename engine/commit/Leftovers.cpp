@@ -1,6 +1,6 @@
-#include "engine/textfile/Leftovers.h"
+#include "engine/commit/Leftovers.h"
 
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <algorithm>
 #include <fcntl.h>

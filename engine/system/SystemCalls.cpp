@@ -1,4 +1,4 @@
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/textfile/Rewrite.h"
+#include "engine/commit/Rewrite.h"
 
 #include <utility>
 

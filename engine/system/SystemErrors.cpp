@@ -1,4 +1,4 @@
-#include "engine/textfile/SystemErrors.h"
+#include "engine/system/SystemErrors.h"
 
 #include "engine/state/ErrorCodes.h"
 

@@ -1,13 +1,13 @@
-#include "engine/textfile/JournalCommit.h"
+#include "engine/commit/JournalCommit.h"
 
+#include "engine/commit/Checksum.h"
+#include "engine/commit/Journal.h"
+#include "engine/commit/StateFolder.h"
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/Checksum.h"
-#include "engine/textfile/Directory.h"
-#include "engine/textfile/FileTransfer.h"
-#include "engine/textfile/Journal.h"
-#include "engine/textfile/StateFolder.h"
-#include "engine/textfile/SystemCalls.h"
-#include "engine/textfile/SystemErrors.h"
+#include "engine/system/Directory.h"
+#include "engine/system/FileTransfer.h"
+#include "engine/system/SystemCalls.h"
+#include "engine/system/SystemErrors.h"
 
 #include <fcntl.h>
 #include <iterator>

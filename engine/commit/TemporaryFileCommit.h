@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/textfile/CommitStrategy.h"
+#include "engine/commit/CommitStrategy.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "engine/textfile/FileTransfer.h"
+#include "engine/system/FileTransfer.h"
 
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/SystemCalls.h"
-#include "engine/textfile/SystemErrors.h"
+#include "engine/system/SystemCalls.h"
+#include "engine/system/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>

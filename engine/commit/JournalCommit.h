@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/textfile/CommitStrategy.h"
-#include "engine/textfile/JournalFormat.h"
+#include "engine/commit/CommitStrategy.h"
+#include "engine/commit/JournalFormat.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/textfile/Directory.h"
+#include "engine/system/Directory.h"
 
 #include <memory>
 #include <string>

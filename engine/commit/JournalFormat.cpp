@@ -1,8 +1,8 @@
-#include "engine/textfile/JournalFormat.h"
+#include "engine/commit/JournalFormat.h"
 
-#include "engine/textfile/Checksum.h"
-#include "engine/textfile/FileTransfer.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/commit/Checksum.h"
+#include "engine/system/FileTransfer.h"
+#include "engine/system/SystemCalls.h"
 
 #include <cstring>
 

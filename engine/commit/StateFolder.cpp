@@ -1,8 +1,8 @@
-#include "engine/textfile/StateFolder.h"
+#include "engine/commit/StateFolder.h"
 
-#include "engine/textfile/Journal.h"
-#include "engine/textfile/JournalFormat.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/commit/Journal.h"
+#include "engine/commit/JournalFormat.h"
+#include "engine/system/SystemCalls.h"
 
 #include <cerrno>
 #include <cstdlib>

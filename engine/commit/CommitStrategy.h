@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/textfile/RewriteFailure.h"
+#include "engine/commit/RewriteFailure.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "engine/textfile/Journal.h"
+#include "engine/commit/Journal.h"
 
-#include "engine/textfile/Checksum.h"
-#include "engine/textfile/FileTransfer.h"
-#include "engine/textfile/JournalFormat.h"
-#include "engine/textfile/SystemCalls.h"
-#include "engine/textfile/SystemErrors.h"
+#include "engine/commit/Checksum.h"
+#include "engine/commit/JournalFormat.h"
+#include "engine/system/FileTransfer.h"
+#include "engine/system/SystemCalls.h"
+#include "engine/system/SystemErrors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "engine/textfile/DirectoryCache.h"
+#include "engine/system/DirectoryCache.h"
 
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <fcntl.h>
 

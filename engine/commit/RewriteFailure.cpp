@@ -1,4 +1,4 @@
-#include "engine/textfile/RewriteFailure.h"
+#include "engine/commit/RewriteFailure.h"
 
 #include "engine/state/ErrorCodes.h"
 
