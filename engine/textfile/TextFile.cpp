@@ -14,6 +14,7 @@
 #include "engine/system/SystemErrors.h"
 #include "engine/textfile/LineFormat.h"
 #include "engine/textfile/ListedName.h"
+#include "engine/textfile/OpenFile.h"
 #include "engine/textfile/ReadWindow.h"
 
 #include <algorithm>
@@ -45,29 +46,6 @@ bool deniesOthersWriting(std::uint8_t mode) {
 }
 
 } // namespace
-
-struct TextFile::OpenFile {
-    int fd = -1;
-    std::string name;
-    struct stat opened {};
-    bool writeAccess = false;
-    bool exclusive = false;
-    bool positioned = false;
-    bool hasLine = false;
-    bool cutByTabs = false;
-    bool tooLong = false;
-    bool followsEndMark = false;
-    std::int64_t size = 0;
-    std::int64_t nextOffset = 0;
-    std::int64_t lineBytes = 0;
-    std::int64_t tailOffset = -1;
-    std::shared_ptr<const Directory> directory;
-    std::string entryName;
-    bool reachedThroughLink = false;
-    Rewrite rewrite;
-
-    void forgetLineFlags() { cutByTabs = tooLong = followsEndMark = false; }
-};
 
 TextFile::TextFile(ErrorState& error, const std::string& fileName)
     : TextFile(error, fileName, systemCalls()) {}
@@ -242,228 +220,11 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     error_.clear();
 }
 
-void TextFile::SET() {
-    if (!openOrPost())
-        return;
-    file_->nextOffset = 0;
-    file_->positioned = true;
-    error_.clear();
-}
-
-void TextFile::readFailed(std::int32_t code) {
-    file_->positioned = false;
-    file_->hasLine = false;
-    error_.post(code);
-}
-
-void TextFile::NEXT() {
-    using namespace lineformat;
-    if (!openOrPost())
-        return;
-    OpenFile& file = *file_;
-    file.forgetLineFlags();
-    const std::int64_t start = file.nextOffset;
-    if (!file.positioned || start >= file.size) {
-        readFailed(notAvailable);
-        return;
-    }
-    ReadWindow::Bytes in;
-    if (!window_->load(file.fd, start, storeLookahead, file.size, in)) {
-        ASC.REGEL.clear();
-        readFailed(codeOfLastError());
-        return;
-    }
-    if (in.bytes.empty() || in.bytes.front() == endMark) {
-        ASC.REGEL.clear();
-        if (!in.bytes.empty() && start + 1 < file.size) {
-            file.followsEndMark = true;
-            file.tailOffset = start;
-        }
-        readFailed(notAvailable);
-        return;
-    }
-    const StoreResult stored = storeLine(in.bytes, ASC.REGEL.data());
-    std::int64_t taken = static_cast<std::int64_t>(stored.taken);
-    std::size_t contentBytes = stored.end == StoreEnd::Terminated ? stored.taken - 2 : stored.taken;
-    std::size_t skippedContent = 0;
-    const bool atEnd = stored.taken == in.bytes.size() && in.isLast;
-    if (stored.end != StoreEnd::Terminated && !atEnd &&
-        !skipLongLine(start, taken, skippedContent)) {
-        ASC.REGEL.clear();
-        readFailed(codeOfLastError());
-        return;
-    }
-    contentBytes += skippedContent;
-    file.cutByTabs = skippedContent > 0 && contentBytes <= lineWidth;
-    file.tooLong = contentBytes > lineWidth;
-    file.lineBytes = taken;
-    file.nextOffset = start + taken;
-    file.hasLine = true;
-    error_.clear();
-}
-
-// A hole in a sparse file holds only NUL bytes; the bytes of one from `offset` on, 0 where
-// data lies there or where the system cannot tell.
-std::int64_t TextFile::holeAt(std::int64_t offset) {
-    const off_t data = system_.seekData(file_->fd, offset);
-    if (data < 0)
-        return errno == ENXIO ? file_->size - offset : 0;
-    return std::min<std::int64_t>(data, file_->size) - offset;
-}
-
-// Takes the rest of a line that did not fit the record, from `start` + `taken` up to its
-// CR LF or Ctrl-Z. NUL bytes belong to the line, so a hole is stepped over unread. False
-// with errno set when a read fails.
-bool TextFile::skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content) {
-    using namespace lineformat;
-    ReadWindow::Bytes in;
-    for (;;) {
-        if (!window_->held(start + taken, 2, in)) {
-            const std::int64_t hole = std::max<std::int64_t>(holeAt(start + taken), 0);
-            taken += hole;
-            content += static_cast<std::size_t>(hole);
-            if (start + taken >= file_->size)
-                return true;
-        }
-        if (!window_->load(file_->fd, start + taken, 2, file_->size, in))
-            return false;
-        const SkipResult skipped = skipRestOfLine(in.bytes, in.isLast);
-        taken += static_cast<std::int64_t>(skipped.taken);
-        content += skipped.contentBytes;
-        if (skipped.done || in.bytes.empty())
-            return true;
-    }
-}
-
-bool TextFile::peekHeldLines(std::string_view& bytes, bool& isLast) {
-    if (!file_ || !file_->positioned || file_->nextOffset >= file_->size)
-        return false;
-    ReadWindow::Bytes in;
-    if (!window_->held(file_->nextOffset, 0, in) || in.bytes.empty())
-        return false;
-    bytes = in.bytes;
-    isLast = in.isLast;
-    return true;
-}
-
-void TextFile::skipPeekedLines(std::size_t bytes, std::size_t lastLineBytes) {
-    if (!openOrPost())
-        return;
-    OpenFile& file = *file_;
-    file.forgetLineFlags();
-    file.lineBytes = static_cast<std::int64_t>(lastLineBytes);
-    file.nextOffset += static_cast<std::int64_t>(bytes);
-    file.hasLine = true;
-    error_.clear();
-}
-
 std::int64_t TextFile::BYTES() {
     if (!openOrPost())
         return 0;
     error_.clear();
     return file_->hasLine ? file_->lineBytes : file_->size;
-}
-
-// Chooses how the rewrite will be committed: a temporary file renamed over the file, or in
-// place under a journal where a rename would not do.
-void TextFile::beginRewrite(OpenFile& file) {
-    const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
-    if (file.directory)
-        removeStaleTemporaries(system_, file.directory->fd, file.entryName, file.opened.st_uid,
-                               directories_.leftoversOf(file.entryName));
-    // A rename would part a file from its other hard links.
-    if (file.opened.st_nlink <= 1)
-        if (auto temporary = TemporaryFileCommit::create(system_, target))
-            return file.rewrite.begin(std::move(temporary), Rewrite::Strategy::TemporaryFile);
-    file.rewrite.begin(std::make_unique<JournalCommit>(system_, target, heldBytesInPlace_),
-                       Rewrite::Strategy::InPlace);
-}
-
-void TextFile::EMPTY() {
-    if (!openOrPost())
-        return;
-    if (!file_->exclusive) {
-        error_.post(exclusiveRequired);
-        return;
-    }
-    if (!file_->writeAccess) {
-        error_.post(accessDenied);
-        return;
-    }
-    OpenFile& file = *file_;
-    if (!file.rewrite.begun())
-        beginRewrite(file);
-    if (const RewriteFailure failure = file.rewrite.startFromEmpty();
-        failure != RewriteFailure::None) {
-        error_.post(userCodeOf(failure));
-        return;
-    }
-    file.size = 0;
-    error_.clear();
-}
-
-void TextFile::ADD() {
-    if (!openOrPost())
-        return;
-    OpenFile& file = *file_;
-    if (!file.writeAccess) {
-        error_.post(accessDenied);
-        return;
-    }
-    RewriteFailure failure = RewriteFailure::None;
-    if (!file.rewrite.begun()) {
-        beginRewrite(file);
-        failure = file.rewrite.startFromFormer(file.size);
-    }
-    lineBytes_.clear();
-    const std::size_t written = lineformat::appendLine(lineBytes_, ASC.REGEL.view());
-    if (failure == RewriteFailure::None)
-        failure = file.rewrite.append(lineBytes_);
-    if (failure != RewriteFailure::None) {
-        error_.post(userCodeOf(failure));
-        return;
-    }
-    file.size += static_cast<std::int64_t>(written);
-    file.lineBytes = static_cast<std::int64_t>(written);
-    file.hasLine = true;
-    error_.clear();
-}
-
-// A commit in place holds part of the new content in memory, and one through a link may
-// share its file with a later entry: both finish here.
-bool TextFile::mayHandOver(const OpenFile& file) const {
-    const Rewrite::State state = file.rewrite.state();
-    return background_ &&
-           (state == Rewrite::State::FromEmpty || state == Rewrite::State::Appending) &&
-           file.rewrite.strategy() == Rewrite::Strategy::TemporaryFile && !file.reachedThroughLink;
-}
-
-CloseOutcome TextFile::CLOSE(CommitNote note) {
-    if (!openOrPost())
-        return {CloseOutcome::Kind::Failed, notOpen};
-    OpenFile& file = *file_;
-    const bool rewriting = file.rewrite.state() != Rewrite::State::None;
-    // What followed an end mark goes back after the new lines.
-    if (file.rewrite.state() == Rewrite::State::FromEmpty && file.tailOffset >= 0)
-        file.rewrite.appendFormer(file.tailOffset, file.opened.st_size);
-    CloseOutcome outcome;
-    if (mayHandOver(file)) {
-        background_->handOver(file.rewrite.handOver(), file.fd, note);
-        outcome.kind = CloseOutcome::Kind::HandedOver;
-    } else {
-        const std::int32_t code = userCodeOf(file.rewrite.commit());
-        system_.close(file.fd);
-        outcome = code != 0   ? CloseOutcome{CloseOutcome::Kind::Failed, code}
-                  : rewriting ? CloseOutcome{CloseOutcome::Kind::Committed, 0}
-                              : CloseOutcome{};
-    }
-    file_.reset();
-    window_->clear();
-    if (outcome.code != 0)
-        error_.post(outcome.code);
-    else
-        error_.clear();
-    return outcome;
 }
 
 } // namespace fr

@@ -160,7 +160,7 @@ private:
     OpenFile* openOrPost();
     void readFailed(std::int32_t code);
     std::int64_t holeAt(std::int64_t offset);
-    bool skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
+    std::int32_t skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
     std::int32_t admit(OpenFile& file, std::uint8_t mode);
     void locateEntry(OpenFile& file);
     bool mayHandOver(const OpenFile& file) const;

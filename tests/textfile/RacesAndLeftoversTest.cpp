@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(TextFile, LinkOwner, testing::ValuesIn(linkOwnerCases),
 
 struct LeftoverCase {
     const char* name;
-    enum Kind { Stale, Held, Link } kind;
+    enum Kind { Stale, Held, Link, TwoLinks, Stranger } kind;
     bool removed;
 };
 
@@ -158,6 +158,8 @@ const LeftoverCase leftoverCases[] = {
     {".f.txt.fr-ABCDEF", LeftoverCase::Stale, false},
     {".f.txt.fr-abc-12", LeftoverCase::Stale, false},
     {".f.txt.fr-link00", LeftoverCase::Link, false},
+    {".f.txt.fr-twice0", LeftoverCase::TwoLinks, false},
+    {".f.txt.fr-theirs", LeftoverCase::Stranger, false},
 };
 
 TEST(TextFileLeftovers, RewriteRemovesOnlyTheTemporariesOfTheNameThatNoOneHolds) {
@@ -168,6 +170,9 @@ TEST(TextFileLeftovers, RewriteRemovesOnlyTheTemporariesOfTheNameThatNoOneHolds)
     std::set<std::string> kept{"f.txt"};
     std::vector<int> holders;
     for (const LeftoverCase& c : leftoverCases) {
+        // Only root can make a file of another user.
+        if (c.kind == LeftoverCase::Stranger && geteuid() != 0)
+            continue;
         switch (c.kind) {
         case LeftoverCase::Stale:
             dir.create(c.name, "partial new content");
@@ -178,6 +183,14 @@ TEST(TextFileLeftovers, RewriteRemovesOnlyTheTemporariesOfTheNameThatNoOneHolds)
             break;
         case LeftoverCase::Link:
             fs::create_symlink(outside / "target.txt", dir / c.name);
+            break;
+        case LeftoverCase::TwoLinks:
+            dir.create(c.name, "partial new content");
+            fs::create_hard_link(dir / c.name, outside / "second-link");
+            break;
+        case LeftoverCase::Stranger:
+            dir.create(c.name, "another user's file");
+            ASSERT_EQ(::chown((dir / c.name).c_str(), 1234, 1234), 0);
             break;
         }
         if (!c.removed)
@@ -249,6 +262,29 @@ TEST(TextFileLeftovers, TemporaryOfAKilledRewriteGoesWithTheNextRewrite) {
     EXPECT_EQ(next.readAndRewrite(newRecords), 0);
     EXPECT_EQ(dir.readBack("f.txt"), rewritten);
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"f.txt"});
+}
+
+// Another station shortens or lengthens the file between OPEN and the reading of its lines:
+// what is read is not the file, so the read fails as changed by another station, and no
+// rewrite follows.
+TEST(TextFileRaces, AFileThatEndsElsewhereThanItsSizeAtOpenIsReportedAsChanged) {
+    const std::pair<const char*, std::string> changes[] = {
+        {"shortened", "first line\r\n"},
+        {"lengthened", former + "a line added meanwhile\r\n"},
+    };
+    for (const auto& [what, changed] : changes) {
+        TempDir dir;
+        dir.create("f.txt", former);
+        FileUnderTest f((dir / "f.txt").string());
+        f.file.OPEN(0x22);
+        ASSERT_EQ(f.error.ErrorCode, 0);
+        dir.create("f.txt", changed);
+        std::int32_t endCode = 0;
+        EXPECT_TRUE(f.readAll(endCode).empty()) << what;
+        EXPECT_EQ(endCode, 89) << what;
+        f.file.CLOSE();
+        EXPECT_EQ(dir.readBack("f.txt"), changed) << what;
+    }
 }
 
 enum class JournalPlace { Beside, StateFolder };
