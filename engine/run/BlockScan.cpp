@@ -52,9 +52,9 @@ std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
 }
 
 // The two vector widths of the scan. The scan is written once with the compilers' vector
-// operators, and the AVX2 instance becomes AVX2 code by being inlined into an AVX2 function;
-// vectors never cross a call by value, since a function built without AVX2 passes 32 bytes
-// differently. Only the top bit of each byte needs the width's own instruction.
+// operators and always inlined into one function per width, the AVX2 one built for AVX2.
+// Vectors never cross a call by value, since code built without AVX passes 32 bytes
+// differently; only the top bit of each byte needs the width's own instruction.
 struct Sse2 {
     using Vector = char __attribute__((vector_size(16)));
 
@@ -80,13 +80,13 @@ struct Avx2 {
 // block so that they stay in registers.
 template <typename Width> class ChunkBytes {
 public:
-    explicit ChunkBytes(const Probes& probes)
+    [[gnu::always_inline]] explicit ChunkBytes(const Probes& probes)
         : firstBits_(Vector{} + probes.first.bits), firstValue_(Vector{} + probes.first.value),
           secondBits_(Vector{} + probes.second.bits), secondValue_(Vector{} + probes.second.value),
           firstAt_(probes.first.at), secondAt_(probes.second.at), on_(probes.on) {}
 
     // Most chunks hold neither tab, Ctrl-Z nor candidate; their only masks are the line ends.
-    ChunkMasks masks(const char* at) const {
+    [[gnu::always_inline]] ChunkMasks masks(const char* at) const {
         std::array<Part, parts> each;
         Vector rare{};
         ChunkMasks masks;
@@ -114,7 +114,7 @@ private:
         Vector ends, specials, candidates;
     };
 
-    Part look(const char* p) const {
+    [[gnu::always_inline]] Part look(const char* p) const {
         Vector here, next;
         std::memcpy(&here, p, width);
         std::memcpy(&next, p + 1, width);
