@@ -51,10 +51,9 @@ std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
     return static_cast<std::uint64_t>(mask) << (part * width);
 }
 
-// The two vector widths of the scan. The scan is written once with the compilers' vector
-// operators and always inlined into one function per width, the AVX2 one built for AVX2.
-// Vectors never cross a call by value, since code built without AVX passes 32 bytes
-// differently; only the top bit of each byte needs the width's own instruction.
+// The two vector widths of the scan, which is written once with the compilers' vector
+// operators and becomes AVX2 code where it is inlined into the AVX2 function. Vectors never
+// cross a call by value, since code built without AVX passes 32 bytes differently.
 struct Sse2 {
     using Vector = char __attribute__((vector_size(16)));
 
@@ -77,7 +76,8 @@ struct Avx2 {
 };
 
 // The bytes looked for, each in every lane of a vector (Vector{} + byte); made once per
-// block so that they stay in registers.
+// block so that they stay in registers. Always inlined, since clang's flatten reaches only
+// the calls made directly.
 template <typename Width> class ChunkBytes {
 public:
     [[gnu::always_inline]] explicit ChunkBytes(const Probes& probes)
