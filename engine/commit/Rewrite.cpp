@@ -7,6 +7,8 @@ namespace fr {
 void Rewrite::begin(std::unique_ptr<CommitStrategy> commit, Strategy strategy) {
     commit_ = std::move(commit);
     strategy_ = strategy;
+    if (!commit_)
+        state_ = State::Failed;
 }
 
 RewriteFailure Rewrite::noted(RewriteFailure failure) {

@@ -27,7 +27,7 @@ public:
     bool begun() const { return commit_ != nullptr; }
     Strategy strategy() const { return strategy_; }
 
-    /// Takes the strategy that a first EMPTY or ADD made.
+    /// Takes the strategy that a first EMPTY or ADD made; without one, the rewrite has failed.
     void begin(std::unique_ptr<CommitStrategy> commit, Strategy strategy);
     /// EMPTY: the new content starts from nothing.
     RewriteFailure startFromEmpty();

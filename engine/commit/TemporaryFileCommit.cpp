@@ -25,6 +25,12 @@ bool notPermittedHere(int error) {
     return error == EPERM || error == EACCES || error == ENOTSUP;
 }
 
+// The folder refuses new files to this user, or has no room for another entry.
+bool takesNoNewFile(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
+           error == EDQUOT;
+}
+
 // The kernel drops a file's capabilities on any write to it; a rewritten file must not
 // keep them either.
 bool dropsOnWrite(const char* attribute) {
@@ -40,14 +46,16 @@ TemporaryFileCommit::~TemporaryFileCommit() {
     dropTemporary();
 }
 
-std::unique_ptr<TemporaryFileCommit> TemporaryFileCommit::create(SystemCalls& system,
-                                                                 const RewriteTarget& target) {
+TemporaryFileCommit::Made TemporaryFileCommit::create(SystemCalls& system,
+                                                      const RewriteTarget& target,
+                                                      std::unique_ptr<TemporaryFileCommit>& made) {
     if (!target.directory)
-        return nullptr;
+        return Made::NotHere;
     std::unique_ptr<TemporaryFileCommit> commit(new TemporaryFileCommit(system, target));
-    if (!commit->makeTemporary())
-        return nullptr;
-    return commit;
+    const Made result = commit->makeTemporary();
+    if (result == Made::Yes)
+        made = std::move(commit);
+    return result;
 }
 
 // A new file gets the effective user and, where the directory's group is the file's too,
@@ -61,31 +69,32 @@ bool TemporaryFileCommit::ownerNeedsSetting() const {
            directory.status.st_gid != opened.st_gid;
 }
 
-bool TemporaryFileCommit::makeTemporary() {
+TemporaryFileCommit::Made TemporaryFileCommit::makeTemporary() {
     for (std::size_t attempt = 0; attempt < temporaryAttempts && tempFd_ < 0; ++attempt) {
         tempName_ = temporaryName(target_.entryName);
         tempFd_ = system_.openat(dirFd_, tempName_.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (tempFd_ < 0 && errno != EEXIST)
-            return false;
+            return takesNoNewFile(errno) ? Made::NotHere : Made::Failed;
     }
     if (tempFd_ < 0)
-        return false;
+        return Made::Failed;
     // The lock tells a later run that this file is in use, not left behind.
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (system_.fcntlLock(tempFd_, F_OFD_SETLK, &lock) != 0) {
         dropTemporary();
-        return false;
+        return Made::Failed;
     }
     // A new file that cannot have the former owner and group would change who may use it.
     const struct stat& opened = target_.opened;
     if (ownerNeedsSetting() && system_.fchown(tempFd_, opened.st_uid, opened.st_gid) != 0) {
+        const Made result = errno == EPERM ? Made::NotHere : Made::Failed;
         dropTemporary();
-        return false;
+        return result;
     }
-    return true;
+    return Made::Yes;
 }
 
 void TemporaryFileCommit::dropTemporary() {

@@ -13,11 +13,17 @@ namespace fr {
 /// it over the file: the file is replaced in one step, so it never holds a mix.
 class TemporaryFileCommit : public CommitStrategy {
 public:
-    /// Makes the temporary file. nullptr when none can be made that keeps the file's owner
-    /// and group (a directory without write permission or free inodes, a file of another
-    /// owner).
-    static std::unique_ptr<TemporaryFileCommit> create(SystemCalls& system,
-                                                       const RewriteTarget& target);
+    /// What came of making the temporary file.
+    enum class Made {
+        Yes,
+        NotHere, ///< the folder takes no new file (no write permission, no free inodes), or
+                 ///< a new file could not keep the owner: the file is to be rewritten in place
+        Failed,  ///< anything else, such as an I/O error or a share gone away: no rewrite
+    };
+
+    /// Makes the temporary file, into `made` when it says Yes.
+    static Made create(SystemCalls& system, const RewriteTarget& target,
+                       std::unique_ptr<TemporaryFileCommit>& made);
     ~TemporaryFileCommit() override;
 
     RewriteFailure append(std::string_view bytes) override;
@@ -27,7 +33,7 @@ public:
 
 private:
     TemporaryFileCommit(SystemCalls& system, const RewriteTarget& target);
-    bool makeTemporary();
+    Made makeTemporary();
     bool ownerNeedsSetting() const;
     void dropTemporary();
     std::int32_t flush();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/commit/CommitPipeline.h"
+#include "engine/commit/RewriteFailure.h"
 #include "engine/state/ErrorState.h"
 #include "engine/system/DirectoryCache.h"
 #include "engine/text/LineRecord.h"
@@ -165,7 +166,7 @@ private:
     void locateEntry(OpenFile& file);
     bool mayHandOver(const OpenFile& file) const;
     std::int32_t recoverJournals(OpenFile& file);
-    void beginRewrite(OpenFile& file);
+    RewriteFailure beginRewrite(OpenFile& file);
 };
 
 } // namespace fr

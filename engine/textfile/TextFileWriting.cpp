@@ -16,18 +16,29 @@ namespace fr {
 using namespace errorcode;
 
 // Chooses how the rewrite will be committed: a temporary file renamed over the file, or in
-// place under a journal where a rename would not do.
-void TextFile::beginRewrite(OpenFile& file) {
+// place under a journal where a rename would not do. NotWritten when neither can begin.
+RewriteFailure TextFile::beginRewrite(OpenFile& file) {
     const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
     if (file.directory)
         removeStaleTemporaries(system_, file.directory->fd, file.entryName, file.opened.st_uid,
                                directories_.leftoversOf(file.entryName));
     // A rename would part a file from its other hard links.
-    if (file.opened.st_nlink <= 1)
-        if (auto temporary = TemporaryFileCommit::create(system_, target))
-            return file.rewrite.begin(std::move(temporary), Rewrite::Strategy::TemporaryFile);
+    if (file.opened.st_nlink <= 1) {
+        std::unique_ptr<TemporaryFileCommit> temporary;
+        switch (TemporaryFileCommit::create(system_, target, temporary)) {
+        case TemporaryFileCommit::Made::Yes:
+            file.rewrite.begin(std::move(temporary), Rewrite::Strategy::TemporaryFile);
+            return RewriteFailure::None;
+        case TemporaryFileCommit::Made::Failed:
+            file.rewrite.begin(nullptr, Rewrite::Strategy::TemporaryFile);
+            return RewriteFailure::NotWritten;
+        case TemporaryFileCommit::Made::NotHere:
+            break;
+        }
+    }
     file.rewrite.begin(std::make_unique<JournalCommit>(system_, target, heldBytesInPlace_),
                        Rewrite::Strategy::InPlace);
+    return RewriteFailure::None;
 }
 
 void TextFile::EMPTY() {
@@ -42,10 +53,10 @@ void TextFile::EMPTY() {
         return;
     }
     OpenFile& file = *file_;
-    if (!file.rewrite.begun())
-        beginRewrite(file);
-    if (const RewriteFailure failure = file.rewrite.startFromEmpty();
-        failure != RewriteFailure::None) {
+    RewriteFailure failure = file.rewrite.begun() ? RewriteFailure::None : beginRewrite(file);
+    if (failure == RewriteFailure::None)
+        failure = file.rewrite.startFromEmpty();
+    if (failure != RewriteFailure::None) {
         error_.post(userCodeOf(failure));
         return;
     }
@@ -62,9 +73,10 @@ void TextFile::ADD() {
         return;
     }
     RewriteFailure failure = RewriteFailure::None;
-    if (!file.rewrite.begun()) {
-        beginRewrite(file);
-        failure = file.rewrite.startFromFormer(file.size);
+    if (!file.rewrite.begun() && file.rewrite.state() != Rewrite::State::Failed) {
+        failure = beginRewrite(file);
+        if (failure == RewriteFailure::None)
+            failure = file.rewrite.startFromFormer(file.size);
     }
     lineBytes_.clear();
     const std::size_t written = lineformat::appendLine(lineBytes_, ASC.REGEL.view());

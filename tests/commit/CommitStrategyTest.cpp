@@ -44,10 +44,14 @@ protected:
         target.directory = directories.open(dir.path().string(), "f.txt", target.opened.st_dev,
                                             target.opened.st_ino);
         ASSERT_NE(target.directory, nullptr);
-        if (GetParam() == Strategy::TemporaryFile)
-            strategy = TemporaryFileCommit::create(systemCalls(), target);
-        else
+        if (GetParam() == Strategy::TemporaryFile) {
+            std::unique_ptr<TemporaryFileCommit> temporary;
+            ASSERT_EQ(TemporaryFileCommit::create(systemCalls(), target, temporary),
+                      TemporaryFileCommit::Made::Yes);
+            strategy = std::move(temporary);
+        } else {
             strategy = std::make_unique<JournalCommit>(systemCalls(), target);
+        }
         ASSERT_NE(strategy, nullptr);
     }
     void TearDown() override {
