@@ -24,6 +24,9 @@ struct RewriteTarget {
     std::string entryName;
     /// The name the run opened it by.
     std::string name;
+    /// The file system hides a file held open when another is renamed over it: the commit
+    /// takes over `fd` and closes it before the rename.
+    bool closeBeforeRename = false;
 };
 
 /// True when `now` shows the same file, with the same size and modification time, as

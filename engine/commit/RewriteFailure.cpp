@@ -14,6 +14,8 @@ std::int32_t userCodeOf(RewriteFailure failure) {
         return errorcode::insufficientMemory;
     case RewriteFailure::ChangedMeanwhile:
         return errorcode::changedMeanwhile;
+    case RewriteFailure::NameLost:
+        return errorcode::fileNotFound;
     case RewriteFailure::NotDurable:
     case RewriteFailure::Torn:
         return errorcode::fileSystemError;

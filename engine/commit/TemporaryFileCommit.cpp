@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fr {
 namespace {
@@ -44,6 +45,12 @@ TemporaryFileCommit::TemporaryFileCommit(SystemCalls& system, const RewriteTarge
 
 TemporaryFileCommit::~TemporaryFileCommit() {
     dropTemporary();
+    closeTarget();
+}
+
+void TemporaryFileCommit::closeTarget() {
+    if (target_.closeBeforeRename && target_.fd >= 0)
+        system_.close(std::exchange(target_.fd, -1));
 }
 
 TemporaryFileCommit::Made TemporaryFileCommit::create(SystemCalls& system,
@@ -188,6 +195,19 @@ std::int32_t TemporaryFileCommit::copyAttributes() {
     return system_.fchmod(tempFd_, mode) == 0 ? 0 : codeOfLastError();
 }
 
+// Where the name no longer holds the former file (a share that moved it aside and went away),
+// the new content is kept in the temporary file, for the user to put in place.
+RewriteFailure TemporaryFileCommit::renameFailed() {
+    struct stat now {};
+    if (system_.lstatat(dirFd_, target_.entryName.c_str(), &now) == 0 &&
+        now.st_ino == target_.opened.st_ino && now.st_dev == target_.opened.st_dev) {
+        dropTemporary();
+        return RewriteFailure::NotWritten;
+    }
+    system_.close(std::exchange(tempFd_, -1));
+    return RewriteFailure::NameLost;
+}
+
 // A file no longer under its name was replaced by another program too.
 RewriteFailure TemporaryFileCommit::checkUnchanged() {
     struct stat now {};
@@ -207,10 +227,9 @@ RewriteFailure TemporaryFileCommit::commit() {
         dropTemporary();
         return failure;
     }
-    if (system_.renameat(dirFd_, tempName_.c_str(), dirFd_, target_.entryName.c_str()) != 0) {
-        dropTemporary();
-        return RewriteFailure::NotWritten;
-    }
+    closeTarget();
+    if (system_.renameat(dirFd_, tempName_.c_str(), dirFd_, target_.entryName.c_str()) != 0)
+        return renameFailed();
     system_.close(tempFd_);
     tempFd_ = -1;
     return target_.directory->syncRenames() ? RewriteFailure::NotDurable : RewriteFailure::None;

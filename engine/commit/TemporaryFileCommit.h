@@ -41,6 +41,8 @@ private:
     std::int32_t copyExtendedAttributes();
     std::int32_t copyExtendedAttribute(const char* name, std::vector<char>& value);
     RewriteFailure checkUnchanged();
+    RewriteFailure renameFailed();
+    void closeTarget();
 
     SystemCalls& system_;
     RewriteTarget target_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/system/FileSystemKind.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -27,6 +29,8 @@ public:
     const std::string path;
     struct stat status {};
     bool statusKnown = false;
+    /// The kind of the file system that holds the directory and its entries.
+    FileSystemKind kind;
 
     /// Makes every rename that was done in the directory before the call durable: 0, or 90
     /// when the directory could not be flushed. Commits that finish at the same time share

@@ -32,6 +32,8 @@ DirectoryCache::open(const std::string& path, const std::string& name, dev_t dev
         return nullptr;
     directory_ = std::make_shared<Directory>(system_, fd, path);
     directory_->statusKnown = system_.fstat(fd, &directory_->status) == 0;
+    if (directory_->statusKnown)
+        directory_->kind = fileSystemOf(system_, fd, directory_->status);
     if (!holds(name, device, inode)) {
         release();
         return nullptr;

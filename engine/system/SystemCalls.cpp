@@ -28,6 +28,10 @@ int PosixSystemCalls::fstat(int fd, struct stat* info) {
     return ::fstat(fd, info);
 }
 
+int PosixSystemCalls::fstatfs(int fd, struct statfs* info) {
+    return ::fstatfs(fd, info);
+}
+
 int PosixSystemCalls::lstatat(int dirFd, const char* path, struct stat* info) {
     return ::fstatat(dirFd, path, info, AT_SYMLINK_NOFOLLOW);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <vector>
 
 namespace fr {
@@ -23,6 +24,7 @@ public:
     virtual int openat(int dirFd, const char* path, int flags, mode_t mode) = 0;
     virtual int close(int fd) = 0;
     virtual int fstat(int fd, struct stat* info) = 0;
+    virtual int fstatfs(int fd, struct statfs* info) = 0;
     /// fstatat with AT_SYMLINK_NOFOLLOW: the entry itself, not what it may point to.
     virtual int lstatat(int dirFd, const char* path, struct stat* info) = 0;
     /// The absolute name of `path` with every symbolic link resolved; 0 or -1.
@@ -68,6 +70,7 @@ public:
     int openat(int dirFd, const char* path, int flags, mode_t mode) override;
     int close(int fd) override;
     int fstat(int fd, struct stat* info) override;
+    int fstatfs(int fd, struct statfs* info) override;
     int lstatat(int dirFd, const char* path, struct stat* info) override;
     int realpath(const char* path, std::string& resolved) override;
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override;

@@ -2,6 +2,7 @@
 
 #include "engine/commit/Rewrite.h"
 #include "engine/system/Directory.h"
+#include "engine/textfile/ShareLock.h"
 #include "engine/textfile/TextFile.h"
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct TextFile::OpenFile {
     std::shared_ptr<const Directory> directory;
     std::string entryName;
     bool reachedThroughLink = false;
+    /// Keeps other stations out where the file system's locks do not.
+    std::unique_ptr<ShareLock> shareLock;
     Rewrite rewrite;
 
     void forgetLineFlags() { cutByTabs = tooLong = followsEndMark = false; }

@@ -10,12 +10,14 @@
 #include "engine/commit/StateFolder.h"
 #include "engine/commit/TemporaryFileCommit.h"
 #include "engine/state/ErrorCodes.h"
+#include "engine/system/FileSystemKind.h"
 #include "engine/system/SystemCalls.h"
 #include "engine/system/SystemErrors.h"
 #include "engine/textfile/LineFormat.h"
 #include "engine/textfile/ListedName.h"
 #include "engine/textfile/OpenFile.h"
 #include "engine/textfile/ReadWindow.h"
+#include "engine/textfile/ShareLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,7 +65,8 @@ TextFile::TextFile(ErrorState& error, const std::string& fileName, SystemCalls& 
 TextFile::~TextFile() {
     if (file_) {
         file_->rewrite.handOver().reset();
-        system_.close(file_->fd);
+        if (file_->fd >= 0)
+            system_.close(file_->fd);
     }
     releaseDirectories();
 }
@@ -156,6 +159,16 @@ std::int32_t TextFile::recoverJournals(OpenFile& file) {
     }
 }
 
+// The lock taken at admission reaches no other client on some shares: there a lock file
+// beside the file keeps another station's fr out.
+std::int32_t TextFile::keepOtherStationsOut(OpenFile& file) {
+    const FileSystemKind kind =
+        file.directory ? file.directory->kind : fileSystemOf(system_, file.fd, file.opened);
+    if (!kind.locksStayLocal)
+        return 0;
+    return ShareLock::take(system_, file.directory, file.entryName, file.shareLock);
+}
+
 // Takes the opened file's status and checks that the mode may have it: a regular file,
 // writable for a writing mode, and locked where the mode keeps others from writing.
 std::int32_t TextFile::admit(OpenFile& file, std::uint8_t mode) {
@@ -207,9 +220,12 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     if (code == 0) {
         locateEntry(*file);
         if (file->writeAccess && file->exclusive)
+            code = keepOtherStationsOut(*file);
+        if (code == 0 && file->writeAccess && file->exclusive)
             code = recoverJournals(*file);
     }
     if (code != 0) {
+        file->shareLock.reset();
         system_.close(fd);
         error_.post(code);
         return;

@@ -166,6 +166,7 @@ private:
     void locateEntry(OpenFile& file);
     bool mayHandOver(const OpenFile& file) const;
     std::int32_t recoverJournals(OpenFile& file);
+    std::int32_t keepOtherStationsOut(OpenFile& file);
     RewriteFailure beginRewrite(OpenFile& file);
 };
 

@@ -18,7 +18,9 @@ using namespace errorcode;
 // Chooses how the rewrite will be committed: a temporary file renamed over the file, or in
 // place under a journal where a rename would not do. NotWritten when neither can begin.
 RewriteFailure TextFile::beginRewrite(OpenFile& file) {
-    const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
+    const bool hidesOpenFile = file.directory && file.directory->kind.hidesOpenFileOnRename;
+    const RewriteTarget target{file.fd,        file.opened, file.directory,
+                               file.entryName, file.name,   hidesOpenFile};
     if (file.directory)
         removeStaleTemporaries(system_, file.directory->fd, file.entryName, file.opened.st_uid,
                                directories_.leftoversOf(file.entryName));
@@ -28,6 +30,9 @@ RewriteFailure TextFile::beginRewrite(OpenFile& file) {
         switch (TemporaryFileCommit::create(system_, target, temporary)) {
         case TemporaryFileCommit::Made::Yes:
             file.rewrite.begin(std::move(temporary), Rewrite::Strategy::TemporaryFile);
+            // The commit closes the file before its rename.
+            if (hidesOpenFile)
+                file.fd = -1;
             return RewriteFailure::None;
         case TemporaryFileCommit::Made::Failed:
             file.rewrite.begin(nullptr, Rewrite::Strategy::TemporaryFile);
@@ -92,13 +97,15 @@ void TextFile::ADD() {
     error_.clear();
 }
 
-// A commit in place holds part of the new content in memory, and one through a link may
-// share its file with a later entry: both finish here.
+// A commit in place holds part of the new content in memory, one through a link may share
+// its file with a later entry, and one under a lock file keeps it until the commit is done:
+// all finish here.
 bool TextFile::mayHandOver(const OpenFile& file) const {
     const Rewrite::State state = file.rewrite.state();
     return background_ &&
            (state == Rewrite::State::FromEmpty || state == Rewrite::State::Appending) &&
-           file.rewrite.strategy() == Rewrite::Strategy::TemporaryFile && !file.reachedThroughLink;
+           file.rewrite.strategy() == Rewrite::Strategy::TemporaryFile &&
+           !file.reachedThroughLink && !file.shareLock;
 }
 
 CloseOutcome TextFile::CLOSE(CommitNote note) {
@@ -115,7 +122,8 @@ CloseOutcome TextFile::CLOSE(CommitNote note) {
         outcome.kind = CloseOutcome::Kind::HandedOver;
     } else {
         const std::int32_t code = userCodeOf(file.rewrite.commit());
-        system_.close(file.fd);
+        if (file.fd >= 0)
+            system_.close(file.fd);
         outcome = code != 0   ? CloseOutcome{CloseOutcome::Kind::Failed, code}
                   : rewriting ? CloseOutcome{CloseOutcome::Kind::Committed, 0}
                               : CloseOutcome{};

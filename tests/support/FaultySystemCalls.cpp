@@ -37,6 +37,10 @@ int FaultySystemCalls::fstat(int fd, struct stat* info) {
     return fails("fstat") ? -1 : PosixSystemCalls::fstat(fd, info);
 }
 
+int FaultySystemCalls::fstatfs(int fd, struct statfs* info) {
+    return fails("fstatfs") ? -1 : PosixSystemCalls::fstatfs(fd, info);
+}
+
 int FaultySystemCalls::lstatat(int dirFd, const char* path, struct stat* info) {
     return fails("lstatat") ? -1 : PosixSystemCalls::lstatat(dirFd, path, info);
 }

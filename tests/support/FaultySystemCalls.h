@@ -50,6 +50,7 @@ public:
     int openat(int dirFd, const char* path, int flags, mode_t mode) override;
     int close(int fd) override;
     int fstat(int fd, struct stat* info) override;
+    int fstatfs(int fd, struct statfs* info) override;
     int lstatat(int dirFd, const char* path, struct stat* info) override;
     int realpath(const char* path, std::string& resolved) override;
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override;

@@ -52,6 +52,7 @@ const std::vector<FaultCase> faultCases = {
     {"DirectoryFallsBackInPlace", Layout::Plain, "open", 2, EACCES, 0, true},
     {"LinkTargetDirectoryFallsBackInPlace", Layout::Symlinked, "open", 3, EACCES, 0, true},
     {"DirectoryStatusUnknown", Layout::Plain, "fstat", 2, EIO, 0, true},
+    {"FileSystemKindUnknown", Layout::Plain, "fstatfs", 1, EIO, 0, true},
     {"EntryCheckFailsOverToRealpath", Layout::Plain, "lstatat", 1, EIO, 0, true},
     {"TemporaryFallsBackInPlace", Layout::Plain, "openat", 1, EACCES, 0, true},
     {"TemporaryNameTaken", Layout::Plain, "openat", 1, EEXIST, 0, true},
