@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # apt_get: apt-get for the scripts, as root or through sudo, which waits while another package
 # manager (an update, an unattended upgrade, a second check) holds its locks, rather than
 # failing at once. apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout) but not for the
