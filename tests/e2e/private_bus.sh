@@ -17,13 +17,12 @@ shift
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/services"
-shopt -s nullglob
 for name in "${services[@]}"; do
     for file in /usr/share/dbus-1/services/$name.service; do
-        cp "$file" "$dir/services/"
+        # A pattern that matches nothing, or a name without a file, stands for itself.
+        [[ -f $file ]] && cp "$file" "$dir/services/"
     done
 done
-shopt -u nullglob
 cat > "$dir/bus.conf" << END
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
