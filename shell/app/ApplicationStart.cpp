@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
+#include <mutex>
 
 namespace fr {
 
@@ -22,6 +22,8 @@ struct HeldMessage {
     QString text;
 };
 
+// Qt's start may report from a thread of its own (the X connection's reader).
+std::mutex heldMutex;
 QList<HeldMessage> heldMessages;
 
 // Qt's platform start ends in a fatal message when no platform can open; what came before
@@ -32,6 +34,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         std::fflush(stderr);
         std::_Exit(1);
     }
+    const std::lock_guard lock(heldMutex);
     heldMessages.append(
         {type, context.file, context.line, context.function, context.category, text});
 }
@@ -42,7 +45,12 @@ std::unique_ptr<QApplication> startApplication(int& argumentCount, char** argume
     const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
     auto application = std::make_unique<QApplication>(argumentCount, arguments);
     qInstallMessageHandler(previous);
-    for (const HeldMessage& message : std::exchange(heldMessages, {})) {
+    QList<HeldMessage> messages;
+    {
+        const std::lock_guard lock(heldMutex);
+        messages.swap(heldMessages);
+    }
+    for (const HeldMessage& message : messages) {
         const QMessageLogContext context(message.file, message.line, message.function,
                                          message.category);
         previous(message.type, context, message.text);
