@@ -112,7 +112,8 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/fr.desktop)
 for test in "tests/e2e/replace_run.sh /usr/bin/fr $root/build-pkg/tests/e2e/fr_message_probe $out" \
             "scripts/package-e2e-folder.sh $launcher $wm_class"; do
     # shellcheck disable=SC2086 # the words of $test are the script and its arguments
-    QT_QPA_PLATFORM=xcb xvfb-run -a -n 181 -s "-screen 0 1024x768x24 -noreset" bash $test
+    QT_QPA_PLATFORM=xcb xvfb-run -a -n 181 -s "-screen 0 1024x768x24 -noreset" \
+        bash tests/e2e/private_bus.sh -- bash $test
     echo "passed: ${test%% *}"
 done
 

@@ -2,10 +2,7 @@
 # Every wait polls with a bound; nothing sleeps for a fixed time to let things happen.
 set -euo pipefail
 
-# A beep's event sound plays on ALSA's null device, under the test's own ALSA configuration:
-# nothing reaches the speakers, and none of the machine's sound plug-ins is loaded.
-ALSA_CONFIG_PATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/alsa-null.conf"
-export ALSA_CONFIG_PATH CANBERRA_DRIVER=alsa CANBERRA_DEVICE=null
+source "$(dirname "${BASH_SOURCE[0]}")/../plain-environment.sh"
 
 # Generous, for loaded machines and sanitizer builds; a passing test waits far less.
 WAIT_SECONDS=60
