@@ -20,10 +20,10 @@ fuzz_packages=(clang libclang-rt-14-dev)
 bench_packages=(libgtest-dev ripgrep sd hyperfine time)
 # Building the .deb and checking it: validators, lintian, and the real program under Xvfb.
 # pcmanfm-qt and xdg-utils: a file manager and xdg-mime, to see that installing fr leaves the
-# default program for folders as it was.
+# default program for folders as it was; dbus-daemon: the private session bus it runs fr on.
 package_packages=(dpkg-dev file gzip lintian desktop-file-utils appstream
                   man-db groff-base xvfb xdotool x11-utils xauth imagemagick
-                  pcmanfm-qt xdg-utils)
+                  pcmanfm-qt xdg-utils dbus-daemon)
 
 packages=("${build_packages[@]}")
 [[ "${1:-build}" == test ]] && packages+=("${test_packages[@]}")
