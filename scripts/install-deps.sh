@@ -19,8 +19,11 @@ test_packages=(libgtest-dev googletest xvfb xdotool x11-utils xauth imagemagick
 fuzz_packages=(clang libclang-rt-14-dev)
 bench_packages=(libgtest-dev ripgrep sd hyperfine time)
 # Building the .deb and checking it: validators, lintian, and the real program under Xvfb.
+# pcmanfm-qt and xdg-utils: a file manager and xdg-mime, to see that installing fr leaves the
+# default program for folders as it was; dbus-daemon: the private session bus it runs fr on.
 package_packages=(dpkg-dev file gzip lintian desktop-file-utils appstream
-                  man-db groff-base xvfb xdotool x11-utils xauth imagemagick)
+                  man-db groff-base xvfb xdotool x11-utils xauth imagemagick
+                  pcmanfm-qt xdg-utils dbus-daemon)
 
 packages=("${build_packages[@]}")
 [[ "${1:-build}" == test ]] && packages+=("${test_packages[@]}")
@@ -34,8 +37,7 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-sudo=()
-[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+source "$(dirname "$0")/apt-wait.sh"
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
