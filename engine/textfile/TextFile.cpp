@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <new>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fr {
@@ -221,12 +222,21 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
         locateEntry(*file);
         if (file->writeAccess && file->exclusive)
             code = keepOtherStationsOut(*file);
+        // What was opened before the lock file was taken may be a file that another station
+        // has replaced since: the name is opened again under the lock.
+        if (code == 0 && file->shareLock) {
+            system_.close(std::exchange(file->fd, -1));
+            code = openListedName(system_, name, flags, listed, file->fd);
+            if (code == 0)
+                code = admit(*file, mode);
+        }
         if (code == 0 && file->writeAccess && file->exclusive)
             code = recoverJournals(*file);
     }
     if (code != 0) {
         file->shareLock.reset();
-        system_.close(fd);
+        if (file->fd >= 0)
+            system_.close(file->fd);
         error_.post(code);
         return;
     }
