@@ -2,6 +2,7 @@
 
 #include "engine/system/Directory.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
     /// that begin with "." + name + ".fr-". The directory is listed once while it is kept;
     /// a listing that fails gives none.
     std::vector<std::string> leftoversOf(std::string_view name);
+    /// When the kept directory was listed, in seconds of the clock that file times use; a
+    /// name made since may be missing from leftoversOf.
+    std::int64_t listedAt() const { return listedAt_; }
     /// Lets go of the kept directory; it closes once no commit holds it.
     void release();
 
@@ -36,6 +40,7 @@ private:
     SystemCalls& system_;
     std::shared_ptr<Directory> directory_;
     bool listed_ = false;
+    std::int64_t listedAt_ = 0;
     std::vector<std::string> leftovers_; ///< the names of the listing that begin with "."
 };
 

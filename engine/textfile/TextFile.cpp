@@ -48,6 +48,14 @@ bool deniesOthersWriting(std::uint8_t mode) {
     return share != 0x00 && share != 0x30 && share != 0x40;
 }
 
+// A journal is hot only once its file was written to after it: a file unchanged since its
+// folder was listed can have none that the listing missed. The margin covers clocks of
+// shares that run apart from this machine's.
+bool changedSinceListing(const struct stat& file, std::int64_t listedAt) {
+    constexpr std::int64_t clockMargin = 60;
+    return file.st_ctim.tv_sec >= listedAt - clockMargin;
+}
+
 } // namespace
 
 TextFile::TextFile(ErrorState& error, const std::string& fileName)
@@ -147,7 +155,8 @@ std::int32_t TextFile::recoverJournals(OpenFile& file) {
     if (file.directory) {
         places.folder = file.directory->fd;
         const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
-        if (std::ranges::find(leftovers, beside) != leftovers.end())
+        if (std::ranges::find(leftovers, beside) != leftovers.end() ||
+            changedSinceListing(file.opened, directories_.listedAt()))
             places.beside = &beside;
     }
     switch (journal::recoverJournalsOf(system_, places, file.fd)) {

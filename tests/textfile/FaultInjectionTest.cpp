@@ -73,7 +73,8 @@ const std::vector<FaultCase> faultCases = {
     {"SetAttribute", Layout::Plain, "fsetxattr", 1, EIO, 5, false},
     {"SetAttributeNotPermitted", Layout::Plain, "fsetxattr", 1, EPERM, 0, true},
     {"Chmod", Layout::Plain, "fchmod", 1, EIO, 5, false},
-    {"IdentityCheck", Layout::Plain, "lstatat", 2, EIO, 5, false},
+    {"JournalBesideLookedUp", Layout::Plain, "lstatat", 2, EIO, 90, false},
+    {"IdentityCheck", Layout::Plain, "lstatat", 3, EIO, 5, false},
     {"Rename", Layout::Plain, "renameat", 1, EIO, 5, false},
     {"FsyncDirectoryAfterRename", Layout::Plain, "fsync", 2, EIO, 90, true},
     // Rewritten in place under a journal: the tail read, then the identity check, the
@@ -237,31 +238,36 @@ protected:
     std::string torn;
 };
 
-// The state folder's journal is looked up, checked and read at open: a failure that leaves
-// it unknown whether the journal is hot keeps the file closed; one that only leaves a
-// check undecided lets the others decide.
+// The journals are looked up, checked and read at open: a failure that leaves it unknown
+// whether a journal is hot keeps the file closed, though a journal found elsewhere is still
+// played back; one that only leaves a check undecided lets the others decide.
 TEST_F(TornHardLinkedFile, FaultsWhileTheJournalIsLookedAt) {
     struct RecoveryFault {
         const char* call;
         int occurrence;
         int error;
+        std::int32_t code;
         bool healed;
     };
     const RecoveryFault faults[] = {
-        {"lstatat", 2, EIO, false},      {"openat", 1, EACCES, false},
-        {"seekHole", 1, EINVAL, true},   {"fileHandle", 1, EOPNOTSUPP, true},
-        {"birthTime", 1, ENODATA, true},
+        {"lstatat", 2, EIO, 90, true},          // beside the file
+        {"lstatat", 3, EIO, 90, false},         // in the state folder
+        {"openat", 1, EACCES, 90, false},       // the journal found there
+        {"seekHole", 1, EINVAL, 0, true},       // holes unknown: the checksums decide
+        {"fileHandle", 1, EOPNOTSUPP, 0, true}, // the birth time decides
+        {"birthTime", 1, ENODATA, 0, true},     // the handle decides
     };
     for (const RecoveryFault& fault : faults) {
+        const std::string what = std::string(fault.call) + " " + std::to_string(fault.occurrence);
         FaultySystemCalls system;
         system.failAt(fault.call, fault.occurrence, fault.error);
         FileUnderTest f((dir / "f.txt").string(), system);
         f.file.OPEN(0x22);
-        EXPECT_TRUE(system.failed()) << fault.call;
-        EXPECT_EQ(f.error.ErrorCode, fault.healed ? 0 : 90) << fault.call;
+        EXPECT_TRUE(system.failed()) << what;
+        EXPECT_EQ(f.error.ErrorCode, fault.code) << what;
         f.file.CLOSE();
-        EXPECT_EQ(dir.readBack("f.txt"), fault.healed ? former : torn) << fault.call;
-        if (fault.healed)
+        EXPECT_EQ(dir.readBack("f.txt"), fault.healed ? former : torn) << what;
+        if (dir.readBack("f.txt") != torn)
             tear();
     }
 }

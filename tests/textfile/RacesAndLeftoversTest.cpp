@@ -287,6 +287,37 @@ TEST(TextFileRaces, AFileThatEndsElsewhereThanItsSizeAtOpenIsReportedAsChanged) 
     }
 }
 
+// Another copy of fr is killed while it rewrites a file in place after this run listed the
+// folder: its journal is missing from the listing, yet found before the file is read, as the
+// file changed after the listing.
+TEST(TextFileRaces, AJournalLeftDuringTheRunIsFoundBeforeTheFileIsRead) {
+    TempDir dir;
+    dir.create("a.txt", former);
+    dir.create("x.txt", former);
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    FileUnderTest run((dir / "a.txt").string());
+    ASSERT_EQ(run.readAndRewrite(newRecords), 0);
+
+    FaultySystemCalls killed;
+    killed.failAt("openat", 1, EACCES); // no temporary file: in place, the journal beside
+    killed.failAt("ftruncate", 1, EIO); // the overwrite stops short
+    killed.failAt("pwrite", 4, EIO);    // and so does its play-back
+    FileUnderTest other((dir / "x.txt").string(), killed);
+    ASSERT_EQ(other.readAndRewrite({"NEW"}), 90);
+    ASSERT_NE(dir.readBack("x.txt"), former);
+    ASSERT_TRUE(fs::exists(dir / ".x.txt.fr-journal"));
+
+    run.name = (dir / "x.txt").string();
+    run.file.OPEN(0x22);
+    ASSERT_EQ(run.error.ErrorCode, 0);
+    std::int32_t endCode = 0;
+    EXPECT_EQ(run.readAll(endCode), formerLines);
+    run.file.CLOSE();
+    EXPECT_EQ(dir.readBack("x.txt"), former);
+    EXPECT_FALSE(fs::exists(dir / ".x.txt.fr-journal"));
+}
+
 enum class JournalPlace { Beside, StateFolder };
 
 // A hard-linked file whose rewrite in place failed at the cut and again while its former
