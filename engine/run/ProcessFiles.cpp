@@ -51,13 +51,23 @@ TextFile::ListedAs listedAs(const FileListRecord& entry) {
     return entry.isLink ? TextFile::ListedAs::Link : TextFile::ListedAs::File;
 }
 
-void processFile(ProgramState& state, TextFile& file, RunWindow& window) {
+// What the run makes once and uses for every file.
+struct RunTools {
+    RunWindow window;
+    FileScanner scanner;
+    std::string progress;
+};
+
+void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
+    RunWindow& window = tools.window;
     window.reportCommits(false);
     state.FileList.fetch(state.FileNo, state.Error);
     state.LineNo = 0;
     // The entry's own directory, so that a mask with a directory part opens the listed file.
-    state.TextFileName = state.FileList.MFQ.path();
-    window.SetControlText(control::progressText, "Opening: " + state.FileList.MFQ.nameField());
+    const FileListRecord& entry = state.FileList.MFQ;
+    state.TextFileName.assign(entry.DIRECTORY).append(entry.NAME);
+    progressText(tools.progress, "Opening: ", entry);
+    window.SetControlText(control::progressText, tools.progress);
     window.Redisplay(control::fileNumber, control::lineNumber);
 
     file.OPEN(openMode, listedAs(state.FileList.MFQ));
@@ -67,7 +77,7 @@ void processFile(ProgramState& state, TextFile& file, RunWindow& window) {
         return;
     }
     describeStatus(state.FileList.MFQ, file.openedStatus());
-    ScanFile(state, file, window);
+    tools.scanner.scan(state, file, window);
     RewriteOutcome rewrite = RewriteOutcome::NothingToWrite;
     if (state.FileMatched) {
         ++state.FilesFound;
@@ -94,13 +104,13 @@ std::vector<std::string> pathsToReadAhead(const FileList& list) {
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
     ReadAhead readAhead(file.system(), pathsToReadAhead(state.FileList), file.readAheadFiles());
-    RunWindow run(state, file, window);
+    RunTools tools{RunWindow(state, file, window), FileScanner(state), {}};
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo) {
         readAhead.reached(static_cast<std::size_t>(state.FileNo - 1));
-        processFile(state, file, run);
+        processFile(state, file, tools);
     }
     // The run ends once every file is durable and every failure shown.
-    run.reportCommits(true);
+    tools.window.reportCommits(true);
     file.releaseDirectories();
     endRun(state, window);
 }
