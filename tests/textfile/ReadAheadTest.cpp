@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -142,7 +142,7 @@ TEST(RunPaceTest, ARunIsSlowAfterTwoSlowLooksInARow) {
         {{0, 0, false}, {1, 0, false}, {1, 0, false}},    // too short a look tells nothing
         {{5, 10, false}, {10, 12, true}},                 // long looks count by their length
         {{1, 0, false}, {20, 0, false}, {21, 1, false}, {22, 60, false}}, // a stall at the start
-        {{1, 1, false}, {9, 1, false}, {10, 2, true}},    // a stall between slow looks
+        {{1, 1, false}, {9, 1, false}, {10, 2, true}}, // a stall between slow looks
     };
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const auto start = RunPace::Clock::time_point{};
