@@ -36,6 +36,8 @@ struct Probes {
     Probe second;
     std::size_t keyLength = 0;
     bool on = false;
+
+    bool folded() const { return (first.bits | second.bits) != 0; }
 };
 
 std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
@@ -96,23 +98,40 @@ public:
     }
 
     // Whether the chunk at `at` holds nothing but line ends, which it then gives as `ends`;
-    // only for a scan that looks for candidates.
+    // only for a scan that looks for candidates. With `folded` false, each probe is one
+    // byte.
+    template <bool folded>
     [[gnu::always_inline]] bool quiet(const char* at, std::uint64_t& ends) const {
         Vector rare{};
         std::uint64_t found = 0;
         for (unsigned part = 0; part < parts; ++part) {
             const char* p = at + part * width;
-            Vector here, next, head, tail;
+            Vector here, next;
             std::memcpy(&here, p, width);
             std::memcpy(&next, p + 1, width);
-            std::memcpy(&head, p + firstAt_, width);
-            std::memcpy(&tail, p + secondAt_, width);
             found |= gathered((here == cr_) & (next == lf_), part);
-            rare |= (here == tabs_) | (here == marks_) |
-                    (((head | firstBits_) == firstValue_) & ((tail | secondBits_) == secondValue_));
+            rare |= (here == tabs_) | (here == marks_);
+            candidates<folded>(p, rare);
         }
         ends = found;
         return Width::none(rare);
+    }
+
+    // Whether the chunk at `at` holds neither a Ctrl-Z nor a candidate; its tabs go to `tabs`.
+    template <bool folded>
+    [[gnu::always_inline]] bool onlyTabs(const char* at, std::uint64_t& tabs) const {
+        Vector loud{};
+        std::uint64_t found = 0;
+        for (unsigned part = 0; part < parts; ++part) {
+            const char* p = at + part * width;
+            Vector here;
+            std::memcpy(&here, p, width);
+            found |= gathered(here == tabs_, part);
+            loud |= here == marks_;
+            candidates<folded>(p, loud);
+        }
+        tabs = found;
+        return Width::none(loud);
     }
 
 private:
@@ -130,14 +149,22 @@ private:
         std::memcpy(&here, p, width);
         std::memcpy(&next, p + 1, width);
         Part part{(here == cr_) & (next == lf_), (here == tabs_) | (here == marks_), Vector{}};
-        if (on_) {
-            Vector head, tail;
-            std::memcpy(&head, p + firstAt_, width);
-            std::memcpy(&tail, p + secondAt_, width);
-            part.candidates =
-                ((head | firstBits_) == firstValue_) & ((tail | secondBits_) == secondValue_);
-        }
+        if (on_)
+            candidates<true>(p, part.candidates);
         return part;
+    }
+
+    // Where the key may start among the bytes at `p`, added to `found`.
+    template <bool folded>
+    [[gnu::always_inline]] void candidates(const char* p, Vector& found) const {
+        Vector head, tail;
+        std::memcpy(&head, p + firstAt_, width);
+        std::memcpy(&tail, p + secondAt_, width);
+        if constexpr (folded) {
+            head |= firstBits_;
+            tail |= secondBits_;
+        }
+        found |= (head == firstValue_) & (tail == secondValue_);
     }
 
     static std::uint64_t gathered(const Vector& mask, unsigned part) {
@@ -153,10 +180,10 @@ private:
     const bool on_;
 };
 
-// Takes the chunks from `base` on, up to `end`, that hold nothing but line ends; returns the
-// base of the first that it leaves.
-// A function of its own, so that the loop keeps its lines and bytes in registers.
-template <typename Width>
+// Takes the chunks from `base` on, up to `end`, that hold nothing but line ends and tabs that
+// cannot change a match; returns the base of the first that it leaves. A function of its own,
+// so that the loop keeps its lines and bytes in registers.
+template <typename Width, bool folded>
 [[gnu::always_inline]] inline std::size_t takeQuietChunks(const Probes& probes, const char* data,
                                                           std::size_t base, std::size_t end,
                                                           QuietLines& quiet) {
@@ -164,7 +191,11 @@ template <typename Width>
     QuietLines lines = quiet;
     for (; base < end; base += chunkBytes) {
         std::uint64_t ends = 0;
-        if (!looked.quiet(data + base, ends) || !lines.take(base, ends))
+        std::uint64_t tabs = 0;
+        if (!looked.template quiet<folded>(data + base, ends) &&
+            (!lines.tabsAllowed || !looked.template onlyTabs<folded>(data + base, tabs)))
+            break;
+        if (!lines.take(base, ends, tabs))
             break;
     }
     quiet = lines;
@@ -174,13 +205,17 @@ template <typename Width>
 __attribute__((target("avx2"), noinline)) std::size_t
 takeQuietChunksAvx2(const Probes& probes, const char* data, std::size_t base, std::size_t end,
                     QuietLines& quiet) {
-    return takeQuietChunks<Avx2>(probes, data, base, end, quiet);
+    if (probes.folded())
+        return takeQuietChunks<Avx2, true>(probes, data, base, end, quiet);
+    return takeQuietChunks<Avx2, false>(probes, data, base, end, quiet);
 }
 
 [[gnu::noinline]] std::size_t takeQuietChunksSse2(const Probes& probes, const char* data,
                                                   std::size_t base, std::size_t end,
                                                   QuietLines& quiet) {
-    return takeQuietChunks<Sse2>(probes, data, base, end, quiet);
+    if (probes.folded())
+        return takeQuietChunks<Sse2, true>(probes, data, base, end, quiet);
+    return takeQuietChunks<Sse2, false>(probes, data, base, end, quiet);
 }
 
 // The chunks of a block; the last of them, which would run past the data, copied before

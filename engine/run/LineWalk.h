@@ -22,22 +22,29 @@ struct ChunkMasks {
     std::uint64_t candidates = 0; // the key may start here
 };
 
-// The lines of chunks that hold nothing but line ends, counted together in registers.
+// The lines of chunks that hold nothing but line ends and tabs, counted together in
+// registers.
 struct QuietLines {
     std::size_t lineStart = 0;
     std::int32_t lines = 0;
-    bool plain = true; // the open line holds no tab and no match, which its end would look at
+    bool plain = true;        // the open line holds no match, which its end would look at
+    bool tabsAllowed = false; // no tab can change a match, so a tab only widens its line
+    std::size_t openTabs = 0; // in the open line
     // The last chunk with line ends, and where its first line started: enough to tell where
     // the last line counted starts.
     std::uint64_t lastEnds = 0;
     std::size_t lastEndsBase = 0;
     std::size_t startBefore = 0;
 
-    // Counts the lines that end in the chunk at `base`; false, with nothing counted, when the
-    // line open at its start is too long: only that one can be.
-    [[gnu::always_inline]] bool take(std::size_t base, std::uint64_t ends) {
+    // Counts the lines that end in the chunk at `base`; false, with nothing counted, when one
+    // of them may not fit: the line open at its start is too long, or a line holds tabs that
+    // may carry it past the record.
+    [[gnu::always_inline]] bool take(std::size_t base, std::uint64_t ends, std::uint64_t tabs) {
         // The open line ends at the chunk's first CR LF, or runs on past the chunk.
-        if (base + static_cast<std::size_t>(std::countr_zero(ends)) - lineStart > lineWidth)
+        const auto first = static_cast<unsigned>(std::countr_zero(ends));
+        if (base + first - lineStart > lineWidth)
+            return false;
+        if ((tabs | openTabs) != 0 && !tabsFit(base, ends, tabs, first))
             return false;
         if (ends == 0)
             return true;
@@ -53,6 +60,29 @@ struct QuietLines {
         const std::uint64_t before = lastEnds ^ std::bit_floor(lastEnds);
         return before != 0 ? lastEndsBase + static_cast<std::size_t>(std::bit_width(before)) + 1
                            : startBefore;
+    }
+
+private:
+    // Whether every line with tabs surely fits with each tab taken as eight characters; keeps
+    // the tabs of the line left open. A line that starts and ends in the chunk is shorter
+    // than 64 bytes, so 27 tabs in the chunk fit in any of them.
+    bool tabsFit(std::size_t base, std::uint64_t ends, std::uint64_t tabs, unsigned first) {
+        const std::uint64_t inOpen = first == 64 ? tabs : tabs & ((std::uint64_t{1} << first) - 1);
+        const std::size_t openWidth =
+            base + first - lineStart +
+            7 * (openTabs + static_cast<std::size_t>(std::popcount(inOpen)));
+        if (openWidth > lineWidth)
+            return false;
+        if (ends == 0) {
+            openTabs += static_cast<std::size_t>(std::popcount(inOpen));
+            return true;
+        }
+        const auto nextStart = static_cast<unsigned>(std::bit_width(ends)) + 1;
+        const std::uint64_t inNext = nextStart >= 64 ? 0 : tabs >> nextStart;
+        if (std::popcount(tabs ^ inOpen) - std::popcount(inNext) > 27)
+            return false;
+        openTabs = static_cast<std::size_t>(std::popcount(inNext));
+        return true;
     }
 };
 
@@ -82,10 +112,18 @@ public:
     }
 
     QuietLines quiet() const {
-        return {lineStart_, counted_.lines, (lineTabs_ | lineMatches_) == 0, 0, 0, lastLineStart_};
+        QuietLines quiet;
+        quiet.lineStart = lineStart_;
+        quiet.lines = counted_.lines;
+        quiet.plain = lineMatches_ == 0 && (tabsKeepMatches_ || lineTabs_ == 0);
+        quiet.tabsAllowed = tabsKeepMatches_;
+        quiet.openTabs = lineTabs_;
+        quiet.startBefore = lastLineStart_;
+        return quiet;
     }
     void resume(const QuietLines& quiet) {
         lineStart_ = quiet.lineStart;
+        lineTabs_ = quiet.openTabs;
         lastLineStart_ = quiet.lastLineStart();
         counted_.lines = quiet.lines;
     }

@@ -269,6 +269,12 @@ TEST_F(BlockScanTest, PlainStretchesCountAsTheModel) {
             std::string line(length, static_cast<char>('a' + pick(3)));
             if (length > 10 && pick(12) == 0)
                 line.replace(pick(length - 6), 6, pick(2) == 0 ? "needle" : "\tneed");
+            for (std::size_t tabs = pick(6) == 0 ? pick(40) : 0; tabs > 0 && length > 0; --tabs)
+                line[pick(length)] = '\t';
+            if (pick(20) == 0) // near the record's width only once its tabs are expanded
+                line = std::string(pick(12), '\t') + std::string(190 + pick(30), 'b');
+            if (pick(30) == 0) // past it, within one chunk
+                line = std::string(30 + pick(11), '\t');
             bytes += line + (pick(40) == 0 ? "\n" : "\r\n");
         }
         const std::string key = config.caseTable.upperCased("needle");
