@@ -7,8 +7,8 @@
 #   bench/run-bench.sh [BUILD_DIR]      BUILD_DIR defaults to build-bench (a Release build)
 #
 # Environment: REPS (default 5), FILES (2000), FILE_BYTES (65536), BIG_MB (200),
-# LIST_FILES (100000), SECTIONS (which parts run, of "search replace memory list small
-# scaling"; all unless set).
+# LIST_FILES (100000), DROP_CACHES (0: no cold rows), SECTIONS (which parts run, of "search
+# replace memory list small scaling"; all unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -111,9 +111,14 @@ search_report() { # title
     report "$1, case respected" fr rg_j1 rg
 }
 
-# Drops the page cache where this user may; else says so and the cold rows are warm.
+# Drops the page cache where this user may (and DROP_CACHES is not 0: the cache is the whole
+# machine's); else says so and the cold rows are warm.
 drop_caches() {
     sync
+    if [[ ${DROP_CACHES:-1} == 0 ]]; then
+        echo "  (DROP_CACHES=0: no cold rows)"
+        return 1
+    fi
     if ! { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
         echo "  (cannot drop the page cache here: the cold rows below are warm)"
         return 1
