@@ -7,10 +7,8 @@
 #include "engine/run/ScanFile.h"
 #include "engine/textfile/ReadAhead.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fr {
 
@@ -90,20 +88,11 @@ void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
         showFileError(state, window, "writing");
 }
 
-// The listed files in run order; links are left to be read when the run opens them.
-std::vector<std::string> pathsToReadAhead(const FileList& list) {
-    std::vector<std::string> paths(static_cast<std::size_t>(list.count()));
-    for (std::int32_t n = 1; n <= list.count(); ++n)
-        if (!list.at(n).isLink)
-            paths[static_cast<std::size_t>(n - 1)] = list.at(n).path();
-    return paths;
-}
-
 } // namespace
 
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
-    ReadAhead readAhead(file.system(), pathsToReadAhead(state.FileList), file.readAheadFiles());
+    ReadAhead readAhead(file.system(), state.FileList, file.readAheadFiles());
     RunTools tools{RunWindow(state, file, window), FileScanner(state), {}};
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo) {
         readAhead.reached(static_cast<std::size_t>(state.FileNo - 1));

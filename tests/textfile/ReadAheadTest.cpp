@@ -39,6 +39,25 @@ private:
     std::vector<std::string> paths_;
 };
 
+// Files f0 to f<count - 1> of `dir`, in that order, the one at `link` listed as a link.
+FileList listed(const TempDir& dir, int count, int link) {
+    FileList files;
+    for (int i = 0; i < count; ++i) {
+        files.MFQ.NAME = "f" + std::to_string(i);
+        files.MFQ.DIRECTORY = dir.path().string() + "/";
+        files.MFQ.isLink = i == link;
+        files.add();
+    }
+    return files;
+}
+
+std::vector<std::string> pathsOf(const FileList& files) {
+    std::vector<std::string> paths;
+    for (std::int32_t n = 1; n <= files.count(); ++n)
+        paths.push_back(files.at(n).path());
+    return paths;
+}
+
 // Waits, within a bound, until `path` was read ahead.
 bool readsAhead(const PrefetchRecorder& system, const std::string& path) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -55,17 +74,15 @@ bool readsAhead(const PrefetchRecorder& system, const std::string& path) {
 // The run passes a file every few milliseconds until reading ahead starts, then stays.
 TEST(ReadAheadTest, StaysTheGivenNumberOfFilesAheadOfTheRun) {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40; ++i)
         dir.create("f" + std::to_string(i), "x");
-        paths.push_back((dir / ("f" + std::to_string(i))).string());
-    }
-    paths[32].clear(); // a link, left to the run
+    const FileList files = listed(dir, 40, 32); // 32 a link, left to the run
+    const std::vector<std::string> paths = pathsOf(files);
     PrefetchRecorder system;
-    { ReadAhead none(system, paths, 0); }
+    { ReadAhead none(system, files, 0); }
     EXPECT_TRUE(system.paths().empty());
     {
-        ReadAhead readAhead(system, paths, 2);
+        ReadAhead readAhead(system, files, 2);
         std::size_t reached = 0;
         while (system.paths().empty() && reached < 25) {
             readAhead.reached(++reached);
@@ -96,14 +113,12 @@ TEST(ReadAheadTest, StaysTheGivenNumberOfFilesAheadOfTheRun) {
 // from memory, is not taken for one that waits for the disk.
 TEST(ReadAheadTest, AStallAtTheFirstFileReadsNothingAhead) {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 400; ++i)
-        paths.push_back((dir / ("f" + std::to_string(i))).string());
+    const FileList files = listed(dir, 400, 400);
     PrefetchRecorder system;
     {
-        ReadAhead readAhead(system, paths, 2);
+        ReadAhead readAhead(system, files, 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        for (std::size_t reached = 1; reached < paths.size(); ++reached)
+        for (std::size_t reached = 1; reached < 400; ++reached)
             readAhead.reached(reached);
     }
     EXPECT_TRUE(system.paths().empty());
