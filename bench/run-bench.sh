@@ -7,8 +7,8 @@
 #   bench/run-bench.sh [BUILD_DIR]      BUILD_DIR defaults to build-bench (a Release build)
 #
 # Environment: REPS (default 5), FILES (2000), FILE_BYTES (65536), BIG_MB (200),
-# LIST_FILES (100000), SECTIONS (which parts run, of "search replace memory list scaling"; all
-# unless set).
+# LIST_FILES (100000), DROP_CACHES (0: no cold rows), SECTIONS (which parts run, of "search
+# replace memory list small scaling"; all unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,7 +18,7 @@ files=${FILES:-2000}
 file_bytes=${FILE_BYTES:-65536}
 big_mb=${BIG_MB:-200}
 list_files=${LIST_FILES:-100000}
-sections=${SECTIONS:-search replace memory list scaling}
+sections=${SECTIONS:-search replace memory list small scaling}
 want() { [[ " $sections " == *" $1 "* ]]; }
 data=${BENCH_DIR:-/tmp/fr-bench}
 export LC_ALL=C
@@ -103,16 +103,22 @@ search_round() { # corpus
     time_tool grep_i grep -c -i -r needle "$1"
     time_tool fr "$fr" "$1" "*.txt" needle ""
     time_tool rg_j1 rg -j1 -c needle "$1"
+    time_tool rg rg -c needle "$1"
 }
 
 search_report() { # title
     report "$1, case ignored" fr_i rg_j1_i rg_i grep_i
-    report "$1, case respected" fr rg_j1
+    report "$1, case respected" fr rg_j1 rg
 }
 
-# Drops the page cache where this user may; else says so and the cold rows are warm.
+# Drops the page cache where this user may (and DROP_CACHES is not 0: the cache is the whole
+# machine's); else says so and the cold rows are warm.
 drop_caches() {
     sync
+    if [[ ${DROP_CACHES:-1} == 0 ]]; then
+        echo "  (DROP_CACHES=0: no cold rows)"
+        return 1
+    fi
     if ! { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
         echo "  (cannot drop the page cache here: the cold rows below are warm)"
         return 1
@@ -280,7 +286,7 @@ report "file list" list find_sort
 
 fi
 
-want scaling || exit 0
+want scaling || want small || exit 0
 scaling_reps=$((reps < 3 ? reps : 3))
 # A corpus made once under $data: name, kind, files, bytes each.
 scaling_corpus() {
@@ -292,11 +298,13 @@ scaling_search() { # title corpus
     for ((r = 0; r < scaling_reps; r++)); do
         time_tool fr_i "$fr" "$2" "*.txt" needle "" i
         time_tool rg_j1_i rg -j1 -c -i needle "$2"
+        time_tool rg_i rg -c -i needle "$2"
         time_tool fr "$fr" "$2" "*.txt" needle ""
         time_tool rg_j1 rg -j1 -c needle "$2"
+        time_tool rg rg -c needle "$2"
     done
-    report "$1, search, case ignored" fr_i rg_j1_i
-    report "$1, search, case respected" fr rg_j1
+    report "$1, search, case ignored" fr_i rg_j1_i rg_i
+    report "$1, search, case respected" fr rg_j1 rg
 }
 scaling_replace() { # title corpus
     times=()
@@ -318,13 +326,20 @@ scaling_replace() { # title corpus
     [[ $a == needle ]] || "$fr" "$dir" "*.txt" "$a" "$b" >/dev/null
     report "$1, replace" fr floor_dirsync sed
 }
+if want small; then
+echo "== many small files"
+few_small=$(scaling_corpus small20k text 20000 1024)
+scaling_search "20,000 files of 1 KiB" "$few_small"
+small=$(scaling_corpus small text 100000 1024)
+scaling_search "100,000 files of 1 KiB" "$small"
+fi
+
+want scaling || exit 0
 echo "== scaling"
 many=$(scaling_corpus many text 20000 8192)
 "$fr" "$many" "*.txt" thread needle >/dev/null || true
 scaling_search "20,000 files of 8 KiB" "$many"
 scaling_replace "20,000 files of 8 KiB" "$many"
-small=$(scaling_corpus small text 100000 1024)
-scaling_search "100,000 files of 1 KiB" "$small"
 huge=$(scaling_corpus huge text 1 $((1024 * 1024 * 1024)))
 scaling_search "one file of 1 GiB" "$huge"
 dense=$(scaling_corpus dense dense 500 65536)

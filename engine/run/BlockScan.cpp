@@ -1,7 +1,7 @@
 #include "engine/run/BlockScan.h"
 
 #include "engine/run/ByteFrequency.h"
-#include "engine/textfile/LineFormat.h"
+#include "engine/run/LineWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -13,16 +13,7 @@ namespace fr {
 
 namespace {
 
-using namespace lineformat;
-
-constexpr std::size_t chunkBytes = 64;
-
-// One bit for each byte of a chunk.
-struct ChunkMasks {
-    std::uint64_t ends = 0;       // a CR followed by an LF
-    std::uint64_t specials = 0;   // a tab or a Ctrl-Z
-    std::uint64_t candidates = 0; // the key may start here
-};
+using namespace blockscan;
 
 // A byte that compares equal to the key's character at `at` gives `value` when the bits in
 // which the two such bytes differ are set: one OR and one comparison find both. A few other
@@ -45,6 +36,8 @@ struct Probes {
     Probe second;
     std::size_t keyLength = 0;
     bool on = false;
+
+    bool folded() const { return (first.bits | second.bits) != 0; }
 };
 
 std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
@@ -104,6 +97,43 @@ public:
         return masks;
     }
 
+    // Whether the chunk at `at` holds nothing but line ends, which it then gives as `ends`;
+    // only for a scan that looks for candidates. With `folded` false, each probe is one
+    // byte.
+    template <bool folded>
+    [[gnu::always_inline]] bool quiet(const char* at, std::uint64_t& ends) const {
+        Vector rare{};
+        std::uint64_t found = 0;
+        for (unsigned part = 0; part < parts; ++part) {
+            const char* p = at + part * width;
+            Vector here, next;
+            std::memcpy(&here, p, width);
+            std::memcpy(&next, p + 1, width);
+            found |= gathered((here == cr_) & (next == lf_), part);
+            rare |= (here == tabs_) | (here == marks_);
+            candidates<folded>(p, rare);
+        }
+        ends = found;
+        return Width::none(rare);
+    }
+
+    // Whether the chunk at `at` holds neither a Ctrl-Z nor a candidate; its tabs go to `tabs`.
+    template <bool folded>
+    [[gnu::always_inline]] bool onlyTabs(const char* at, std::uint64_t& tabs) const {
+        Vector loud{};
+        std::uint64_t found = 0;
+        for (unsigned part = 0; part < parts; ++part) {
+            const char* p = at + part * width;
+            Vector here;
+            std::memcpy(&here, p, width);
+            found |= gathered(here == tabs_, part);
+            loud |= here == marks_;
+            candidates<folded>(p, loud);
+        }
+        tabs = found;
+        return Width::none(loud);
+    }
+
 private:
     using Vector = typename Width::Vector;
     static constexpr unsigned width = sizeof(Vector);
@@ -119,14 +149,22 @@ private:
         std::memcpy(&here, p, width);
         std::memcpy(&next, p + 1, width);
         Part part{(here == cr_) & (next == lf_), (here == tabs_) | (here == marks_), Vector{}};
-        if (on_) {
-            Vector head, tail;
-            std::memcpy(&head, p + firstAt_, width);
-            std::memcpy(&tail, p + secondAt_, width);
-            part.candidates =
-                ((head | firstBits_) == firstValue_) & ((tail | secondBits_) == secondValue_);
-        }
+        if (on_)
+            candidates<true>(p, part.candidates);
         return part;
+    }
+
+    // Where the key may start among the bytes at `p`, added to `found`.
+    template <bool folded>
+    [[gnu::always_inline]] void candidates(const char* p, Vector& found) const {
+        Vector head, tail;
+        std::memcpy(&head, p + firstAt_, width);
+        std::memcpy(&tail, p + secondAt_, width);
+        if constexpr (folded) {
+            head |= firstBits_;
+            tail |= secondBits_;
+        }
+        found |= (head == firstValue_) & (tail == secondValue_);
     }
 
     static std::uint64_t gathered(const Vector& mask, unsigned part) {
@@ -142,154 +180,47 @@ private:
     const bool on_;
 };
 
-struct LineRules {
-    const KeyFinder& finder;
-    bool probing;
-    bool tabsKeepMatches;
-};
-
-// Walks the lines of one block, chunk by chunk, in the order of the bytes.
-class LineWalk {
-public:
-    LineWalk(const LineRules& rules, std::string_view bytes, bool isLast)
-        : finder_(rules.finder), probing_(rules.probing), tabsKeepMatches_(rules.tabsKeepMatches),
-          data_(bytes.data()), size_(bytes.size()), isLast_(isLast) {
-        stopped_ = size_ == 0 || !mayStartLine(0);
+// Takes the chunks from `base` on, up to `end`, that hold nothing but line ends and tabs that
+// cannot change a match; returns the base of the first that it leaves. A function of its own,
+// so that the loop keeps its lines and bytes in registers.
+template <typename Width, bool folded>
+[[gnu::always_inline]] inline std::size_t takeQuietChunks(const Probes& probes, const char* data,
+                                                          std::size_t base, std::size_t end,
+                                                          QuietLines& quiet) {
+    const ChunkBytes<Width> looked(probes);
+    QuietLines lines = quiet;
+    for (; base < end; base += chunkBytes) {
+        std::uint64_t ends = 0;
+        std::uint64_t tabs = 0;
+        if (!looked.template quiet<folded>(data + base, ends) &&
+            (!lines.tabsAllowed || !looked.template onlyTabs<folded>(data + base, tabs)))
+            break;
+        if (!lines.take(base, ends, tabs))
+            break;
     }
+    quiet = lines;
+    return base;
+}
 
-    bool stopped() const { return stopped_; }
+__attribute__((target("avx2"), noinline)) std::size_t
+takeQuietChunksAvx2(const Probes& probes, const char* data, std::size_t base, std::size_t end,
+                    QuietLines& quiet) {
+    if (probes.folded())
+        return takeQuietChunks<Avx2, true>(probes, data, base, end, quiet);
+    return takeQuietChunks<Avx2, false>(probes, data, base, end, quiet);
+}
 
-    // Takes the chunk at `base` with its masks; `whole` when the byte after it is data too.
-    void take(std::size_t base, const ChunkMasks& masks, bool whole) {
-        if (probing_ && (masks.specials | masks.candidates) == 0)
-            takeLineEnds(base, masks.ends);
-        else
-            takeInOrder(base, masks);
-        // No CR LF within lineWidth + 1 bytes of the line's start: the line is too long.
-        if (whole && base + chunkBytes > lineStart_ + lineWidth)
-            stopped_ = true;
-    }
-
-    BlockCount finish() {
-        if (!stopped_ && isLast_ && lineStart_ < size_)
-            endLine(size_, 0);
-        return counted_;
-    }
-
-private:
-    bool mayStartLine(std::size_t at) const { return isLast_ || at + storeLookahead <= size_; }
-
-    // Line ends, tabs, Ctrl-Zs and candidates, one by one from the left.
-    void takeInOrder(std::size_t base, const ChunkMasks& masks) {
-        for (std::uint64_t events = masks.ends | masks.specials | masks.candidates;
-             events != 0 && !stopped_; events &= events - 1) {
-            const std::uint64_t bit = events & (~events + 1);
-            const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(events));
-            if ((masks.specials & bit) != 0)
-                special(at);
-            else if ((masks.ends & bit) != 0)
-                endLine(at, 2);
-            if ((masks.candidates & bit) != 0 && !stopped_)
-                candidate(at);
-        }
-    }
-
-    // Only line ends, and candidates are all that a line is searched for: the lines that
-    // start in the chunk are shorter than it and hold nothing to look at, so they are counted
-    // together unless one of them starts too near the end of the bytes.
-    void takeLineEnds(std::size_t base, std::uint64_t ends) {
-        if (ends == 0)
-            return;
-        endLine(base + static_cast<std::size_t>(__builtin_ctzll(ends)), 2);
-        const std::uint64_t rest = ends & (ends - 1);
-        if (rest == 0 || stopped_)
-            return;
-        const std::uint64_t last = std::uint64_t{1} << (63 - __builtin_clzll(rest));
-        const std::size_t lastStart =
-            base + static_cast<std::size_t>(63 - __builtin_clzll(ends & ~last)) + 2;
-        if (!mayStartLine(lastStart))
-            return takeInOrder(base, {rest, 0, 0});
-        const std::size_t next = base + static_cast<std::size_t>(63 - __builtin_clzll(last)) + 2;
-        counted_.lines += __builtin_popcountll(rest);
-        counted_.lastLineBytes = next - lastStart;
-        counted_.taken = next;
-        lineStart_ = next;
-        stopped_ = next == size_ || !mayStartLine(next);
-    }
-
-    void special(std::size_t at) {
-        if (data_[at] == endMark)
-            stopped_ = true;
-        else
-            lineHasTab_ = true;
-    }
-
-    void candidate(std::size_t at) {
-        if (at >= matchFrom_ && finder_.matchesAt(data_, at)) {
-            ++lineMatches_;
-            matchFrom_ = at + finder_.keyLength();
-        }
-    }
-
-    // The matches of the line that ends at `contentEnd`; false when it does not fit.
-    bool countLine(std::size_t contentEnd, std::int32_t& matches) const {
-        const char* line = data_ + lineStart_;
-        const std::size_t length = contentEnd - lineStart_;
-        if (length > lineWidth)
-            return false;
-        std::array<std::uint16_t, lineWidth> starts;
-        matches = lineMatches_;
-        if (lineHasTab_) {
-            if (expandedWidth({line, length}) > lineWidth)
-                return false;
-            if (probing_ && tabsKeepMatches_)
-                return true;
-            std::array<char, lineWidth> record;
-            storeLine({line, size_ - lineStart_}, record.data());
-            matches = static_cast<std::int32_t>(finder_.findAll(
-                record.data(), clippedLength({record.data(), lineWidth}), starts.data()));
-        } else if (!probing_) {
-            matches = static_cast<std::int32_t>(
-                finder_.findAll(line, length, size_ - lineStart_, starts.data()));
-        }
-        return true;
-    }
-
-    void endLine(std::size_t contentEnd, std::size_t terminator) {
-        std::int32_t matches = 0;
-        if (!countLine(contentEnd, matches)) {
-            stopped_ = true;
-            return;
-        }
-        const std::size_t next = contentEnd + terminator;
-        ++counted_.lines;
-        counted_.matches += matches;
-        counted_.lastLineBytes = next - lineStart_;
-        counted_.taken = next;
-        lineStart_ = next;
-        lineHasTab_ = false;
-        lineMatches_ = 0;
-        stopped_ = next == size_ || !mayStartLine(next);
-    }
-
-    // Copied, so that they stay in registers while the walk's own fields change.
-    const KeyFinder& finder_;
-    const bool probing_;
-    const bool tabsKeepMatches_;
-    const char* data_;
-    std::size_t size_;
-    bool isLast_;
-    bool stopped_ = false;
-    BlockCount counted_;
-    std::size_t lineStart_ = 0;
-    bool lineHasTab_ = false;
-    std::int32_t lineMatches_ = 0;
-    std::size_t matchFrom_ = 0;
-};
+[[gnu::noinline]] std::size_t takeQuietChunksSse2(const Probes& probes, const char* data,
+                                                  std::size_t base, std::size_t end,
+                                                  QuietLines& quiet) {
+    if (probes.folded())
+        return takeQuietChunks<Sse2, true>(probes, data, base, end, quiet);
+    return takeQuietChunks<Sse2, false>(probes, data, base, end, quiet);
+}
 
 // The chunks of a block; the last of them, which would run past the data, copied before
 // zero bytes that no mask looks for.
-template <typename Bytes>
+template <typename Bytes, auto takeQuiet>
 BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_view bytes,
                      bool isLast) {
     const Bytes looked(probes);
@@ -299,9 +230,25 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
     // a CR.
     const std::size_t keyReach = probes.on ? probes.keyLength - 1 : 0;
     const std::size_t reach = chunkBytes + std::max<std::size_t>(keyReach, 1);
+    // The chunks whose lines may be counted together: no line that starts in one (at most two
+    // bytes past it) starts too near the end of the bytes.
+    const std::size_t lastStart = chunkBytes + 2 + (isLast ? 0 : storeLookahead);
+    const std::size_t wholeEnd = size >= reach ? size - reach + 1 : 0;
+    const std::size_t quietEnd =
+        rules.probing ? std::min(wholeEnd, size - std::min(size, lastStart)) : 0;
     std::size_t base = 0;
-    for (; base + reach <= size && !walk.stopped(); base += chunkBytes)
+    QuietLines quiet = walk.quiet();
+    while (base < wholeEnd && !walk.stopped()) {
+        if (quiet.plain)
+            base = takeQuiet(probes, bytes.data(), base, quietEnd, quiet);
+        if (base >= wholeEnd)
+            break;
+        walk.resume(quiet);
         walk.take(base, looked.masks(bytes.data() + base), true);
+        quiet = walk.quiet();
+        base += chunkBytes;
+    }
+    walk.resume(quiet);
     if (walk.stopped() || base >= size)
         return walk.finish();
     std::array<char, 4 * chunkBytes> rest{};
@@ -320,12 +267,12 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
 
 __attribute__((target("avx2"), flatten)) BlockCount
 walkBlockAvx2(const LineRules& rules, const Probes& probes, std::string_view bytes, bool isLast) {
-    return walkBlock<ChunkBytes<Avx2>>(rules, probes, bytes, isLast);
+    return walkBlock<ChunkBytes<Avx2>, takeQuietChunksAvx2>(rules, probes, bytes, isLast);
 }
 
 __attribute__((flatten)) BlockCount walkBlockSse2(const LineRules& rules, const Probes& probes,
                                                   std::string_view bytes, bool isLast) {
-    return walkBlock<ChunkBytes<Sse2>>(rules, probes, bytes, isLast);
+    return walkBlock<ChunkBytes<Sse2>, takeQuietChunksSse2>(rules, probes, bytes, isLast);
 }
 
 // The position of the key whose character text holds least often, other than `besides`,

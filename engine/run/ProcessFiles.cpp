@@ -7,10 +7,8 @@
 #include "engine/run/ScanFile.h"
 #include "engine/textfile/ReadAhead.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fr {
 
@@ -51,13 +49,23 @@ TextFile::ListedAs listedAs(const FileListRecord& entry) {
     return entry.isLink ? TextFile::ListedAs::Link : TextFile::ListedAs::File;
 }
 
-void processFile(ProgramState& state, TextFile& file, RunWindow& window) {
+// What the run makes once and uses for every file.
+struct RunTools {
+    RunWindow window;
+    FileScanner scanner;
+    std::string progress;
+};
+
+void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
+    RunWindow& window = tools.window;
     window.reportCommits(false);
     state.FileList.fetch(state.FileNo, state.Error);
     state.LineNo = 0;
     // The entry's own directory, so that a mask with a directory part opens the listed file.
-    state.TextFileName = state.FileList.MFQ.path();
-    window.SetControlText(control::progressText, "Opening: " + state.FileList.MFQ.nameField());
+    const FileListRecord& entry = state.FileList.MFQ;
+    state.TextFileName.assign(entry.DIRECTORY).append(entry.NAME);
+    progressText(tools.progress, "Opening: ", entry);
+    window.SetControlText(control::progressText, tools.progress);
     window.Redisplay(control::fileNumber, control::lineNumber);
 
     file.OPEN(openMode, listedAs(state.FileList.MFQ));
@@ -67,7 +75,7 @@ void processFile(ProgramState& state, TextFile& file, RunWindow& window) {
         return;
     }
     describeStatus(state.FileList.MFQ, file.openedStatus());
-    ScanFile(state, file, window);
+    tools.scanner.scan(state, file, window);
     RewriteOutcome rewrite = RewriteOutcome::NothingToWrite;
     if (state.FileMatched) {
         ++state.FilesFound;
@@ -80,27 +88,18 @@ void processFile(ProgramState& state, TextFile& file, RunWindow& window) {
         showFileError(state, window, "writing");
 }
 
-// The listed files in run order; links are left to be read when the run opens them.
-std::vector<std::string> pathsToReadAhead(const FileList& list) {
-    std::vector<std::string> paths(static_cast<std::size_t>(list.count()));
-    for (std::int32_t n = 1; n <= list.count(); ++n)
-        if (!list.at(n).isLink)
-            paths[static_cast<std::size_t>(n - 1)] = list.at(n).path();
-    return paths;
-}
-
 } // namespace
 
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
-    ReadAhead readAhead(file.system(), pathsToReadAhead(state.FileList), file.readAheadFiles());
-    RunWindow run(state, file, window);
+    ReadAhead readAhead(file.system(), state.FileList, file.readAheadFiles());
+    RunTools tools{RunWindow(state, file, window), FileScanner(state), {}};
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo) {
         readAhead.reached(static_cast<std::size_t>(state.FileNo - 1));
-        processFile(state, file, run);
+        processFile(state, file, tools);
     }
     // The run ends once every file is durable and every failure shown.
-    run.reportCommits(true);
+    tools.window.reportCommits(true);
     file.releaseDirectories();
     endRun(state, window);
 }

@@ -16,7 +16,9 @@ RewriteOutcome reportFailure(ProgramState& state, WindowOps& window, std::string
 RewriteOutcome RewriteFile(ProgramState& state, TextFile& file, WindowOps& window) {
     if (state.ReplaceLen == 0)
         return RewriteOutcome::NothingToWrite;
-    window.SetControlText(control::progressText, "Writing: " + state.FileList.MFQ.nameField());
+    std::string writing;
+    progressText(writing, "Writing: ", state.FileList.MFQ);
+    window.SetControlText(control::progressText, writing);
     state.LineNo = 0;
     window.Redisplay(control::progressText, control::lineNumber);
     state.BufCount = state.LineBuffer.count();

@@ -47,6 +47,13 @@ void showFileError(ProgramState& state, WindowOps& window, std::string_view acti
                        stopIcon);
 }
 
+void progressText(std::string& text, std::string_view verb, const FileListRecord& entry) {
+    text.assign(verb);
+    text += entry.NAME;
+    if (entry.NAME.size() < FileListRecord::nameWidth)
+        text.append(FileListRecord::nameWidth - entry.NAME.size(), ' ');
+}
+
 std::string lineLengthMessage(const FileListRecord& entry) {
     std::string text = "The line-length of ";
     text += nameInMessage(entry);

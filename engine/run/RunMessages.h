@@ -18,6 +18,10 @@ std::string fileErrorMessage(std::string_view action, const FileListRecord& entr
 /// to open, read, empty or write a file becomes a message.
 void showFileError(ProgramState& state, WindowOps& window, std::string_view action);
 
+/// Writes to `text` the progress text of `entry`: `verb` and the name as its 13-character
+/// field. `text` keeps its storage, so that a run makes it once.
+void progressText(std::string& text, std::string_view verb, const FileListRecord& entry);
+
 /// The message for a file with a line that does not fit the 256-character field.
 std::string lineLengthMessage(const FileListRecord& entry);
 

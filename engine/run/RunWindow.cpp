@@ -21,7 +21,9 @@ void RunWindow::showUnderItsFile(const FinishedCommit& commit) {
     state_.FileNo = commit.note.fileNo;
     state_.LineNo = commit.note.lastLine;
     state_.FileList.fetch(commit.note.fileNo, state_.Error);
-    window_.SetControlText(control::progressText, "Writing: " + state_.FileList.MFQ.nameField());
+    std::string writing;
+    progressText(writing, "Writing: ", state_.FileList.MFQ);
+    window_.SetControlText(control::progressText, writing);
     window_.Redisplay(control::fileNumber, control::lineNumber);
     state_.Error.post(commit.code);
     showFileError(state_, window_, "writing");

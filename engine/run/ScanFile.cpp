@@ -1,7 +1,5 @@
 #include "engine/run/ScanFile.h"
 
-#include "engine/run/BlockScan.h"
-#include "engine/run/LineScan.h"
 #include "engine/run/RunMessages.h"
 #include "engine/state/ErrorCodes.h"
 
@@ -42,15 +40,19 @@ void addMatches(ProgramState& state, WindowOps& window, std::int32_t matches) {
     window.Redisplay(control::matchesFound);
 }
 
+} // namespace
+
+FileScanner::FileScanner(const ProgramState& state)
+    : lines_(lineScanner(state)), blocks_(lines_.finder()) {}
+
 // Counts the lines that the read window holds from the next line on, up to the first that
 // NEXT must read; the window shows the line number and the matches once for all of them.
-void countHeldLines(ProgramState& state, TextFile& file, WindowOps& window,
-                    const BlockScanner& blocks) {
+void FileScanner::countHeldLines(ProgramState& state, TextFile& file, WindowOps& window) const {
     std::string_view held;
     bool isLast = false;
     if (!file.peekHeldLines(held, isLast))
         return;
-    const BlockCount block = blocks.count(held, isLast);
+    const BlockCount block = blocks_.count(held, isLast);
     if (block.lines == 0)
         return;
     file.skipPeekedLines(block.taken, block.lastLineBytes);
@@ -59,17 +61,14 @@ void countHeldLines(ProgramState& state, TextFile& file, WindowOps& window,
     addMatches(state, window, block.matches);
 }
 
-} // namespace
-
-void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
+void FileScanner::scan(ProgramState& state, TextFile& file, WindowOps& window) {
     const FileListRecord& entry = state.FileList.MFQ;
-    window.SetControlText(control::progressText, "Reading: " + entry.nameField());
+    progressText(progress_, "Reading: ", entry);
+    window.SetControlText(control::progressText, progress_);
     window.Redisplay(control::progressText);
     state.LineBuffer.removeAll();
     state.FileMatched = 0;
 
-    const LineScanner scanner = lineScanner(state);
-    const BlockScanner blocks(scanner.finder());
     LineRecord& buffered = state.LineBuffer.BUF;
     const bool searchOnly = state.ReplaceLen == 0;
     // The file's size (BYTES before the first line) bounds its lines without tabs; the
@@ -81,7 +80,7 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
         // Nothing is written back in a search-only run, so the lines that read back unchanged
         // but for their tabs are counted where they lie, a block at a time, and never stored.
         if (searchOnly)
-            countHeldLines(state, file, window, blocks);
+            countHeldLines(state, file, window);
         file.NEXT();
         if (state.Error.ErrorCode == errorcode::notAvailable)
             return;
@@ -93,7 +92,7 @@ void ScanFile(ProgramState& state, TextFile& file, WindowOps& window) {
             return rejectFile(state, window, lineLengthMessage(entry));
 
         buffered.REGEL = file.ASC.REGEL;
-        const LineScanResult scanned = scanner.scan(buffered.REGEL);
+        const LineScanResult scanned = lines_.scan(buffered.REGEL);
         if (scanned.overflow)
             return rejectFile(state, window, lineLengthMessage(entry));
         addMatches(state, window, scanned.matches);

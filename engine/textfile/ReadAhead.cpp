@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace fr {
 
-ReadAhead::ReadAhead(SystemCalls& system, std::vector<std::string> paths, std::size_t filesAhead)
-    : system_(system), paths_(std::move(paths)), filesAhead_(filesAhead) {
+ReadAhead::ReadAhead(SystemCalls& system, const FileList& files, std::size_t filesAhead)
+    : system_(system), files_(files), filesAhead_(filesAhead) {
     if (filesAhead_ == 0)
         return;
     // A small stack: the thread's is kept for reuse after it ends, and a run under a tight
@@ -46,8 +47,10 @@ void ReadAhead::work() {
     constexpr auto pause = std::chrono::milliseconds(1);
     RunPace pace(RunPace::Clock::now());
     bool runWaitsForDisk = false;
+    const auto count = static_cast<std::size_t>(files_.count());
+    std::string path; // made only for the files read ahead
     std::unique_lock lock(mutex_);
-    for (std::size_t next = 0; next < paths_.size() && !stopping_;) {
+    for (std::size_t next = 0; next < count && !stopping_;) {
         const std::size_t reached = reached_.load(std::memory_order_relaxed);
         if (!runWaitsForDisk)
             runWaitsForDisk = pace.slowAfter(reached, RunPace::Clock::now());
@@ -58,8 +61,11 @@ void ReadAhead::work() {
         }
         lock.unlock();
         // Only a hint: a file that cannot be read ahead is read when the run comes to it.
-        if (!paths_[next].empty())
-            system_.prefetch(paths_[next].c_str());
+        const FileListRecord& entry = files_.at(static_cast<std::int32_t>(next + 1));
+        if (!entry.isLink) {
+            path.assign(entry.DIRECTORY).append(entry.NAME);
+            system_.prefetch(path.c_str());
+        }
         ++next;
         lock.lock();
     }

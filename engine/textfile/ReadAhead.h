@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/state/FileList.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <pthread.h>
-#include <string>
-#include <vector>
 
 namespace fr {
 
@@ -18,22 +18,22 @@ class SystemCalls;
 /// in memory is left alone.
 class ReadAhead {
 public:
-    /// `paths`: the files in the order the run opens them; an empty path is passed over. With
-    /// `filesAhead` 0 nothing is read ahead and no thread is made.
-    ReadAhead(SystemCalls& system, std::vector<std::string> paths, std::size_t filesAhead);
+    /// `files`: the list the run opens in order, unchanged while reading ahead goes on; a link
+    /// is left to the run. With `filesAhead` 0 nothing is read ahead and no thread is made.
+    ReadAhead(SystemCalls& system, const FileList& files, std::size_t filesAhead);
     /// Stops at once, wherever it is.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    /// The run has come to paths[index].
+    /// The run has come to the entry at 0-based `index`.
     void reached(std::size_t index) { reached_.store(index, std::memory_order_relaxed); }
 
 private:
     void work();
 
     SystemCalls& system_;
-    const std::vector<std::string> paths_;
+    const FileList& files_;
     const std::size_t filesAhead_;
     std::atomic<std::size_t> reached_{0};
     std::mutex mutex_;

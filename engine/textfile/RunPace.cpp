@@ -9,10 +9,13 @@ bool RunPace::slowAfter(std::size_t reached, Clock::time_point now) {
     if (elapsed < 1000)
         return slowLooks_ >= slowLooksNeeded;
     const auto files = static_cast<long long>(reached - lastReached_);
-    const bool slow = files * 1000 < static_cast<long long>(quickFilesPerMillisecond) * elapsed;
-    slowLooks_ = slow ? slowLooks_ + 1 : 0;
     lastReached_ = reached;
     lastTime_ = now;
+    // A look in which the run passed no file saw a stall; the next look starts after it.
+    if (files == 0)
+        return slowLooks_ >= slowLooksNeeded;
+    const bool slow = files * 1000 < static_cast<long long>(quickFilesPerMillisecond) * elapsed;
+    slowLooks_ = slow ? slowLooks_ + 1 : 0;
     return slowLooks_ >= slowLooksNeeded;
 }
 

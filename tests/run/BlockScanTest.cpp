@@ -256,6 +256,46 @@ TEST_F(BlockScanTest, ShortLinesNearTheEndOfAWindowAreLeftToReading) {
     }
 }
 
+// Long stretches of lines with nothing to look at are counted many chunks at a time; the
+// lines among them that are too long, hold the key or a tab, or end near the end of the
+// bytes must still be found where they are.
+TEST_F(BlockScanTest, PlainStretchesCountAsTheModel) {
+    std::mt19937 random(5);
+    const auto pick = [&](std::size_t below) { return random() % below; };
+    for (int n = 0; n < 24; ++n) {
+        std::string bytes;
+        while (bytes.size() < 6000) {
+            const std::size_t length = pick(9) == 0 ? 240 + pick(30) : pick(120);
+            std::string line(length, static_cast<char>('a' + pick(3)));
+            if (length > 10 && pick(12) == 0)
+                line.replace(pick(length - 6), 6, pick(2) == 0 ? "needle" : "\tneed");
+            for (std::size_t tabs = pick(6) == 0 ? pick(40) : 0; tabs > 0 && length > 0; --tabs)
+                line[pick(length)] = '\t';
+            if (pick(20) == 0) // near the record's width only once its tabs are expanded
+                line = std::string(pick(12), '\t') + std::string(190 + pick(30), 'b');
+            if (pick(30) == 0) // past it, within one chunk
+                line = std::string(30 + pick(11), '\t');
+            bytes += line + (pick(40) == 0 ? "\n" : "\r\n");
+        }
+        const std::string key = config.caseTable.upperCased("needle");
+        const KeyFinder finder(key, &config.caseTable);
+        for (const SimdLevel level : {SimdLevel::Sse2, bestSimdLevel()}) {
+            const BlockScanner scanner(finder, level);
+            for (std::size_t end = bytes.size() / 2; end <= bytes.size(); end += 1 + end % 61) {
+                for (const bool isLast : {false, true}) {
+                    SCOPED_TRACE("file " + std::to_string(n) + ", " + std::to_string(end) +
+                                 " bytes" + (isLast ? ", last" : ""));
+                    const std::string_view block = std::string_view(bytes).substr(0, end);
+                    expectBlockCount(block, isLast, key, &config.caseTable,
+                                     scanner.count(block, isLast));
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(BlockScanTest, RunCountsAsTheModelAndAsReadingEveryLine) {
     Generator generate(11);
     for (const KeyCase& k : keyCases) {

@@ -5,10 +5,12 @@
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -17,46 +19,109 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int prefetches(const FaultySystemCalls& system) {
-    const auto counts = system.counts();
-    const auto found = counts.find("prefetch");
-    return found == counts.end() ? 0 : found->second;
+// The real calls, with the paths that were read ahead in the order asked for.
+class PrefetchRecorder : public FaultySystemCalls {
+public:
+    int prefetch(const char* path) override {
+        {
+            std::lock_guard lock(mutex_);
+            paths_.emplace_back(path);
+        }
+        return FaultySystemCalls::prefetch(path);
+    }
+    std::vector<std::string> paths() const {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
+// Files f0 to f<count - 1> of `dir`, in that order, the one at `link` listed as a link.
+FileList listed(const TempDir& dir, int count, int link) {
+    FileList files;
+    for (int i = 0; i < count; ++i) {
+        files.MFQ.NAME = "f" + std::to_string(i);
+        files.MFQ.DIRECTORY = dir.path().string() + "/";
+        files.MFQ.isLink = i == link;
+        files.add();
+    }
+    return files;
 }
 
-// Waits, within a bound, until `count` prefetches were asked for.
-bool reachesPrefetches(const FaultySystemCalls& system, int count) {
+std::vector<std::string> pathsOf(const FileList& files) {
+    std::vector<std::string> paths;
+    for (std::int32_t n = 1; n <= files.count(); ++n)
+        paths.push_back(files.at(n).path());
+    return paths;
+}
+
+// Waits, within a bound, until `path` was read ahead.
+bool readsAhead(const PrefetchRecorder& system, const std::string& path) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (prefetches(system) < count)
+    for (;;) {
+        const std::vector<std::string> paths = system.paths();
+        if (std::find(paths.begin(), paths.end(), path) != paths.end())
+            return true;
         if (std::chrono::steady_clock::now() > end)
             return false;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
-// The run stays at its first file, so it looks as if it waits for the disk.
+// The run passes a file every few milliseconds until reading ahead starts, then stays.
 TEST(ReadAheadTest, StaysTheGivenNumberOfFilesAheadOfTheRun) {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 40; ++i)
         dir.create("f" + std::to_string(i), "x");
-        paths.push_back((dir / ("f" + std::to_string(i))).string());
-    }
-    paths[4].clear(); // a link, left to the run
-    FaultySystemCalls system;
-    { ReadAhead none(system, paths, 0); }
-    EXPECT_EQ(prefetches(system), 0);
+    const FileList files = listed(dir, 40, 32); // 32 a link, left to the run
+    const std::vector<std::string> paths = pathsOf(files);
+    PrefetchRecorder system;
+    { ReadAhead none(system, files, 0); }
+    EXPECT_TRUE(system.paths().empty());
     {
-        ReadAhead readAhead(system, paths, 2);
-        ASSERT_TRUE(reachesPrefetches(system, 3));
+        ReadAhead readAhead(system, files, 2);
+        std::size_t reached = 0;
+        while (system.paths().empty() && reached < 25) {
+            readAhead.reached(++reached);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        ASSERT_TRUE(readsAhead(system, paths[reached + 2]));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(prefetches(system), 3); // files 0, 1 and 2 while the run is at 0
-        readAhead.reached(6);
-        ASSERT_TRUE(reachesPrefetches(system, 6)); // files 6 to 8; those passed need nothing
+        std::vector<std::string> asked = system.paths();
+        EXPECT_EQ(asked.back(), paths[reached + 2]) << "not " << 2 << " files ahead";
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end(), [&](auto& a, auto& b) {
+            return std::find(paths.begin(), paths.end(), a) <
+                   std::find(paths.begin(), paths.end(), b);
+        })) << "read ahead out of order or twice";
+        readAhead.reached(31);
+        ASSERT_TRUE(readsAhead(system, paths[33])); // 32 is left to the run
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(prefetches(system), 6);
+        asked = system.paths();
+        EXPECT_EQ(asked.back(), paths[33]);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), paths[32]), 0);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), paths[30]), 0) << "a passed file";
     }
-    EXPECT_EQ(prefetches(system), 6) << "went on after it was stopped";
+    const std::size_t asked = system.paths().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(system.paths().size(), asked) << "went on after it was stopped";
+}
+
+// A run that stays at its first file while the folder is listed, and then takes its files
+// from memory, is not taken for one that waits for the disk.
+TEST(ReadAheadTest, AStallAtTheFirstFileReadsNothingAhead) {
+    TempDir dir;
+    const FileList files = listed(dir, 400, 400);
+    PrefetchRecorder system;
+    {
+        ReadAhead readAhead(system, files, 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        for (std::size_t reached = 1; reached < 400; ++reached)
+            readAhead.reached(reached);
+    }
+    EXPECT_TRUE(system.paths().empty());
 }
 
 // Only regular files are read ahead, and nothing waits: not a pipe without a writer, not a
@@ -91,6 +156,8 @@ TEST(RunPaceTest, ARunIsSlowAfterTwoSlowLooksInARow) {
         {{1, 1, false}, {2, 40, false}, {3, 41, false}},  // one pause is not enough
         {{0, 0, false}, {1, 0, false}, {1, 0, false}},    // too short a look tells nothing
         {{5, 10, false}, {10, 12, true}},                 // long looks count by their length
+        {{1, 0, false}, {20, 0, false}, {21, 1, false}, {22, 60, false}}, // a stall at the start
+        {{1, 1, false}, {9, 1, false}, {10, 2, true}}, // a stall between slow looks
     };
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const auto start = RunPace::Clock::time_point{};
