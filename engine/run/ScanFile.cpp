@@ -48,14 +48,13 @@ FileScanner::FileScanner(const ProgramState& state)
 // Counts the lines that the read window holds from the next line on, up to the first that
 // NEXT must read; the window shows the line number and the matches once for all of them.
 void FileScanner::countHeldLines(ProgramState& state, TextFile& file, WindowOps& window) const {
-    std::string_view held;
-    bool isLast = false;
-    if (!file.peekHeldLines(held, isLast))
-        return;
-    const BlockCount block = blocks_.count(held, isLast);
+    BlockCount block{};
+    file.takeHeldLines([&](std::string_view held, bool isLast) {
+        block = blocks_.count(held, isLast);
+        return block.lines > 0 ? HeldLines{block.taken, block.lastLineBytes} : HeldLines{};
+    });
     if (block.lines == 0)
         return;
-    file.skipPeekedLines(block.taken, block.lastLineBytes);
     state.LineNo += block.lines;
     window.Redisplay(control::lineNumber);
     addMatches(state, window, block.matches);

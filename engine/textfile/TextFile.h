@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,14 @@ struct CloseOutcome {
     Kind kind = Kind::Closed;
     std::int32_t code = 0;
 };
+
+/// What a counter of held lines took: whole lines from the start of what it was shown, the
+/// last of them `lastLineBytes` long in the file.
+struct HeldLines {
+    std::size_t bytes = 0;
+    std::size_t lastLineBytes = 0;
+};
+using HeldLinesCounter = std::function<HeldLines(std::string_view held, bool isLast)>;
 
 /// A commit that finished in the background: whose it is, and the code CLOSE would have
 /// posted for it (0 when it succeeded).
@@ -78,15 +87,12 @@ public:
     /// Reads the next line into ASC.REGEL. 33 when the data has ended or the file is not
     /// positioned; any other code is a read error.
     void NEXT();
-    /// Looks at the bytes from the next line on that the read window already holds, reading
-    /// and storing nothing; `isLast` tells that the data ends with them. False when none are
-    /// held or NEXT would find no line.
-    bool peekHeldLines(std::string_view& bytes, bool& isLast);
-    /// Takes `bytes` from the start of what peekHeldLines showed, which are whole lines that
-    /// NEXT would read without reporting a flag or an error, the last of them `lastLineBytes`
-    /// long, as NEXT would take them, BYTES and the error state included, but leaves ASC.REGEL
-    /// as it was.
-    void skipPeekedLines(std::size_t bytes, std::size_t lastLineBytes);
+    /// Hands `count` the bytes from the next line on that the read window already holds,
+    /// reading and storing nothing, and whether the data ends with them; then takes the
+    /// whole lines that `count` says it counted, as NEXT would take them (BYTES and the error
+    /// state included) but leaving ASC.REGEL as it was. `count` may take only lines that NEXT
+    /// would read without a flag or an error. Nothing happens when no line is held.
+    void takeHeldLines(const HeldLinesCounter& count);
     /// The byte length of the current line in the file, terminator included; the file's
     /// size when there is no current line.
     std::int64_t BYTES();

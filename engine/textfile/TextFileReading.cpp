@@ -107,24 +107,19 @@ std::int32_t TextFile::skipLongLine(std::int64_t start, std::int64_t& taken, std
     }
 }
 
-bool TextFile::peekHeldLines(std::string_view& bytes, bool& isLast) {
+void TextFile::takeHeldLines(const HeldLinesCounter& count) {
     if (!file_ || !file_->positioned || file_->nextOffset >= file_->size)
-        return false;
+        return;
     ReadWindow::Bytes in;
     if (!window_->held(file_->nextOffset, 0, in) || in.bytes.empty())
-        return false;
-    bytes = in.bytes;
-    isLast = in.isLast;
-    return true;
-}
-
-void TextFile::skipPeekedLines(std::size_t bytes, std::size_t lastLineBytes) {
-    if (!openOrPost())
+        return;
+    const HeldLines taken = count(in.bytes, in.isLast);
+    if (taken.bytes == 0)
         return;
     OpenFile& file = *file_;
     file.forgetLineFlags();
-    file.lineBytes = static_cast<std::int64_t>(lastLineBytes);
-    file.nextOffset += static_cast<std::int64_t>(bytes);
+    file.lineBytes = static_cast<std::int64_t>(taken.lastLineBytes);
+    file.nextOffset += static_cast<std::int64_t>(taken.bytes);
     file.hasLine = true;
     error_.clear();
 }

@@ -102,7 +102,7 @@ TEST_P(ReadLines, GivesRecordsAndByteLengths) {
 // The held bytes shown are the file's from the next line on, and skipping every other line
 // that they hold whole leaves NEXT reading the lines and BYTES giving the lengths that NEXT alone
 // gives.
-TEST_P(ReadLines, PeekedBytesAreTheFilesAndSkippedLinesReadAsNextReadsThem) {
+TEST_P(ReadLines, HeldBytesAreTheFilesAndTakenLinesReadAsNextReadsThem) {
     TempDir dir;
     const std::string& bytes = GetParam().bytes;
     const std::vector<ReadLine>& expected = GetParam().lines;
@@ -113,16 +113,15 @@ TEST_P(ReadLines, PeekedBytesAreTheFilesAndSkippedLinesReadAsNextReadsThem) {
         f.file.SET();
         std::size_t offset = 0;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            std::string_view held;
-            bool isLast = false;
             const auto lineBytes = static_cast<std::size_t>(expected[i].bytes);
-            const bool peeked = f.file.peekHeldLines(held, isLast);
-            if (peeked) {
-                ASSERT_EQ(held, std::string_view(bytes).substr(offset, held.size()));
+            bool taken = false;
+            f.file.takeHeldLines([&](std::string_view held, bool isLast) {
+                EXPECT_EQ(held, std::string_view(bytes).substr(offset, held.size()));
                 EXPECT_EQ(isLast, offset + held.size() == bytes.size());
-            }
-            if (peeked && i % 2 == 1 && held.size() >= lineBytes) {
-                f.file.skipPeekedLines(lineBytes, lineBytes);
+                taken = i % 2 == 1 && held.size() >= lineBytes;
+                return taken ? HeldLines{lineBytes, lineBytes} : HeldLines{};
+            });
+            if (taken) {
                 EXPECT_EQ(f.error.ErrorCode, 0);
             } else {
                 f.file.NEXT();

@@ -105,16 +105,14 @@ Counted countBlocks(std::size_t window, const fr::LineScanner& scanner, fr::Simd
     const fr::BlockScanner blocks(scanner.finder(), level);
     Counted counted;
     for (;;) {
-        std::string_view held;
-        bool isLast = false;
-        if (file.peekHeldLines(held, isLast)) {
+        file.takeHeldLines([&](std::string_view held, bool isLast) {
             const fr::BlockCount block = blocks.count(held, isLast);
             require(block.taken <= held.size(), "a block took more than it held");
-            if (block.lines > 0)
-                file.skipPeekedLines(block.taken, block.lastLineBytes);
             counted.lines += block.lines;
             counted.matches += block.matches;
-        }
+            return block.lines > 0 ? fr::HeldLines{block.taken, block.lastLineBytes}
+                                   : fr::HeldLines{};
+        });
         file.NEXT();
         if (error.ErrorCode != 0)
             break;
