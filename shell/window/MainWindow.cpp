@@ -267,6 +267,8 @@ QWidget* MainWindow::createEntry(const ControlDefinition& definition, const QRec
     connect(entry, &TextEntry::refused, this, [this] { services_->SoundBeep(); });
     connect(entry, &TextEntry::accepted, this,
             [this, number = definition.number] { acceptEntry(number); });
+    connect(entry, &TextEntry::undoRequested, this,
+            [this, number = definition.number] { showVariable(number); });
     return entry;
 }
 
@@ -343,7 +345,8 @@ void MainWindow::acceptEntry(int number) {
                 state_.*member = typed;
         },
         definitionOf(number)->variable);
-    entry->showValue(typed);
+    // The entry goes on showing the text as typed, trailing spaces and all.
+    entry->setModified(false);
     state_.MatchesFound = 0;
     state_.FilesFound = 0;
     if (number == control::maskEntry) {
