@@ -203,7 +203,10 @@ void MainWindow::createControls() {
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &MainWindow::onOk);
     connect(static_cast<QPushButton*>(control(control::cancelButton)), &QPushButton::clicked, this,
-            [this] { services_->RequestClose(); });
+            [this] {
+                focusButton(control::cancelButton);
+                services_->RequestClose();
+            });
 
     for (const ControlDefinition& definition : controlTable)
         if (!std::holds_alternative<std::monostate>(definition.variable))
@@ -373,6 +376,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void MainWindow::focusButton(int number) {
+    // A keyboard letter presses a button without moving the focus; moving it here accepts a
+    // changed entry before the button's press is handled, as a click does.
+    control(number)->setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::pressDefaultButton() {
     auto* ok = static_cast<QPushButton*>(control(control::okButton));
     if (ok->isEnabled())
@@ -399,8 +408,7 @@ bool MainWindow::inputsRefused() {
 void MainWindow::onOk() {
     if (running_)
         return;
-    // A changed entry is accepted before the button's press is handled.
-    control(control::okButton)->setFocus(Qt::OtherFocusReason);
+    focusButton(control::okButton);
     if (!inputsRefused()) {
         running_ = true;
         announceRunStart(*this);

@@ -56,6 +56,7 @@ private:
     QWidget* createEntry(const ControlDefinition& definition, const QRect& area);
 
     void acceptEntry(int number);
+    void focusButton(int number);
     void pressDefaultButton();
     void onOk();
     bool inputsRefused();
