@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The real fr ended by Alt+C while the mask entry holds a changed mask that selects nothing:
+# the mask is accepted first, which beeps once, and then fr ends with exit code 0.
+# Usage: cancel.sh <fr>
+source "$(dirname "$0")/lib.sh"
+fr=$1
+WORK=$(mktemp -d)
+trap cleanup_fr EXIT
+cd "$WORK"
+
+printf 'foo\r\n' > A.TXT
+# The beep says which way it went; ALSA's null device plays the event sound without a sound card.
+export QT_LOGGING_RULES="fr.beep.debug=true" CANBERRA_DRIVER=alsa CANBERRA_DEVICE=null
+log=$WORK/fr.log
+run_fr() {
+    exec "$fr" 2> "$log"
+}
+
+start_fr run_fr
+type_text NONE.DOC
+press alt+c
+expect_exit_code 0
+beeps=$(grep -c '^fr.beep: ' "$log" || true)
+[[ $beeps == 1 ]] || fail "$beeps beeps, expected the mask's one: $(cat "$log")"
