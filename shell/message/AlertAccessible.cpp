@@ -1,7 +1,7 @@
 #include "shell/message/AlertAccessible.h"
 
 #include "shell/message/MessageBox.h"
-#include "shell/window/AccessibleCache.h"
+#include "shell/toolkit/AccessibleCache.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>

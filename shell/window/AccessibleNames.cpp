@@ -1,6 +1,6 @@
 #include "shell/window/AccessibleNames.h"
 
-#include "shell/window/AccessibleCache.h"
+#include "shell/toolkit/AccessibleCache.h"
 #include "shell/window/MainWindow.h"
 
 #include <QAccessibleWidget>

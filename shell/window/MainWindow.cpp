@@ -3,7 +3,7 @@
 #include "engine/filelist/BuildFileList.h"
 #include "shell/window/AccessibleNames.h"
 #include "shell/window/ContrastColours.h"
-#include "shell/window/DialogUnits.h"
+#include "shell/toolkit/DialogUnits.h"
 #include "shell/window/NumberFormat.h"
 #include "shell/window/TextEntry.h"
 #include "shell/window/TextRoom.h"
