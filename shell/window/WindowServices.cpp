@@ -11,19 +11,13 @@
 #include <algorithm>
 
 namespace fr {
-namespace {
-
-constexpr int lastControl = control::cancelButton;
-
-} // namespace
-
 WindowServices::WindowServices(MainWindow& window, const Charset& charset,
                                const StartupConfig& config)
     : window_(window), charset_(charset), config_(config) {}
 
 template <typename Action> void WindowServices::forEachControl(int first, int last, Action action) {
     const ControlRange range =
-        first == 0 ? ControlRange{1, lastControl} : normalizedRange(first, last);
+        first == 0 ? ControlRange{1, control::count} : normalizedRange(first, last);
     for (int number = range.first; number <= range.last; ++number)
         if (QWidget* widget = window_.control(number))
             action(number, widget);
@@ -31,8 +25,8 @@ template <typename Action> void WindowServices::forEachControl(int first, int la
 
 void WindowServices::Redisplay(int first, int last) {
     const ControlRange range =
-        first == 0 ? ControlRange{1, lastControl} : normalizedRange(first, last);
-    for (int number = std::max(range.first, 1); number <= std::min(range.last, lastControl);
+        first == 0 ? ControlRange{1, control::count} : normalizedRange(first, last);
+    for (int number = std::max(range.first, 1); number <= std::min(range.last, control::count);
          ++number)
         pending_.set(static_cast<std::size_t>(number));
     // A run calls this for every line, and reading the clock costs more than the rest of

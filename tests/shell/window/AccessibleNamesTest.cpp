@@ -112,9 +112,9 @@ private slots:
     void countersAreLabelledByTheirPrompts_data() {
         QTest::addColumn<int>("control");
         QTest::addColumn<int>("prompt");
-        QTest::addRow("files") << control::fileCount << 4;
-        QTest::addRow("matches") << control::matchesFound << 11;
-        QTest::addRow("files found") << control::filesFound << 12;
+        QTest::addRow("files") << control::fileCount << control::fileCountPrompt;
+        QTest::addRow("matches") << control::matchesFound << control::matchesFoundPrompt;
+        QTest::addRow("files found") << control::filesFound << control::filesFoundPrompt;
     }
     void countersAreLabelledByTheirPrompts() {
         QFETCH(int, control);
