@@ -17,11 +17,12 @@ QAccessibleInterface* alertInterface(const QString&, QObject* object) {
 
 } // namespace
 
-void describeAlert(MessageBox& box, QLabel& icon, const QString& iconName, const QString& text) {
+void describeAlert(MessageBox& box, QLabel& icon, const QString& iconName, QLabel& textLabel,
+                   const QString& text) {
     QAccessible::installFactory(alertInterface);
     renewAccessibleInterface(box);
-    box.setAccessibleDescription(text);
     icon.setAccessibleName(iconName);
+    textLabel.setAccessibleName(text);
 }
 
 } // namespace fr

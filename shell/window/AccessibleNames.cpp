@@ -2,7 +2,9 @@
 
 #include "shell/toolkit/AccessibleCache.h"
 #include "shell/window/ControlTable.h"
+#include "shell/window/EntryAccessible.h"
 #include "shell/window/MainWindow.h"
+#include "shell/window/TextEntry.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -74,6 +76,8 @@ private:
 QAccessibleInterface* mainWindowInterface(const QString&, QObject* object) {
     if (auto* window = qobject_cast<MainWindow*>(object))
         return new WindowAccessible(window);
+    if (auto* entry = qobject_cast<TextEntry*>(object))
+        return new EntryAccessible(entry);
     auto* label = qobject_cast<QLabel*>(object);
     auto* window = label ? qobject_cast<MainWindow*>(label->parentWidget()) : nullptr;
     if (window == nullptr)
@@ -94,7 +98,7 @@ void describeMainWindow(MainWindow& window) {
     QAccessible::installFactory(mainWindowInterface);
     renewAccessibleInterface(window);
     for (const ControlDefinition& definition : controlTable)
-        if (isDisplay(definition))
+        if (isDisplay(definition) || definition.kind == ControlKind::Entry)
             renewAccessibleInterface(*window.control(definition.number));
     auto* box = static_cast<QCheckBox*>(window.control(control::caseCheckBox));
     box->setAccessibleName(box->text().trimmed());

@@ -296,7 +296,11 @@ void MainWindow::acceptEntry(int number) {
         BuildFileList(state_);
         if (state_.FileCount == 0) {
             services_->SoundBeep();
-            services_->SelectControl(control::maskEntry);
+            // The focus is on its way to another control. Taking it back from within that
+            // move would leave screen readers told last of the other control.
+            QMetaObject::invokeMethod(
+                this, [this] { services_->SelectControl(control::maskEntry); },
+                Qt::QueuedConnection);
         }
     }
     updateNumberDisplays();

@@ -75,6 +75,12 @@ std::string TextEntry::bytes() const {
     return toProgramBytes(charset_, text()).value_or("");
 }
 
+void TextEntry::selectAllWhenFocused() {
+    selectOnFocus_ = !hasFocus();
+    if (!selectOnFocus_)
+        selectAll();
+}
+
 void TextEntry::pasteFitting(QClipboard::Mode mode) {
     const QString pasted = QGuiApplication::clipboard()->text(mode);
     QString kept = text();
@@ -123,6 +129,14 @@ void TextEntry::contextMenuEvent(QContextMenuEvent* event) {
     if (QAction* paste = standardAction(*menu, "&Paste"))
         answerInstead(*paste, [this] { pasteFitting(QClipboard::Clipboard); });
     menu->popup(event->globalPos());
+}
+
+void TextEntry::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (selectOnFocus_) {
+        selectOnFocus_ = false;
+        selectAll();
+    }
 }
 
 void TextEntry::focusOutEvent(QFocusEvent* event) {

@@ -26,6 +26,9 @@ public:
     void showValue(std::string_view bytes);
     /// The typed text in the program's set; always fits the width.
     std::string bytes() const;
+    /// Selects the whole text now if the entry has the focus, or else as soon as it gets it,
+    /// so that screen readers hear of the selection after the focus, not before it.
+    void selectAllWhenFocused();
 
 signals:
     void refused();
@@ -36,6 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -44,6 +48,7 @@ private:
 
     const Charset& charset_;
     std::size_t byteWidth_;
+    bool selectOnFocus_ = false;
 };
 
 } // namespace fr

@@ -3,6 +3,7 @@
 #include "shell/message/MessageBox.h"
 #include "shell/window/MainWindow.h"
 #include "shell/window/ProgramText.h"
+#include "shell/window/TextEntry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,8 +73,10 @@ void WindowServices::SelectControl(int number) {
             return;
     }
     candidate->setFocus(Qt::OtherFocusReason);
-    if (auto* entry = qobject_cast<QLineEdit*>(candidate))
-        entry->selectAll();
+    // After a message box the window may not be active again yet; the entry gets the focus
+    // when it is.
+    if (auto* entry = qobject_cast<TextEntry*>(candidate))
+        entry->selectAllWhenFocused();
 }
 
 void WindowServices::SetControlText(int number, std::string_view text) {

@@ -62,6 +62,8 @@ private slots:
         f->state.FilesFound = 1;
         QTest::keyClicks(f->control<QLineEdit>(control::maskEntry), mask);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // A refused mask takes the focus back once the Tab's move is done.
+        QCoreApplication::sendPostedEvents(&f->window, QEvent::MetaCall);
 
         QCOMPARE(f->state.FileMask.clipped(), mask.toStdString());
         QCOMPARE(f->state.FileCount, fileCount);
