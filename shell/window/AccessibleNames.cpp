@@ -1,6 +1,7 @@
 #include "shell/window/AccessibleNames.h"
 
 #include "shell/toolkit/AccessibleCache.h"
+#include "shell/window/Announcer.h"
 #include "shell/window/ControlTable.h"
 #include "shell/window/EntryAccessible.h"
 #include "shell/window/MainWindow.h"
@@ -100,18 +101,19 @@ void describeMainWindow(MainWindow& window) {
     for (const ControlDefinition& definition : controlTable)
         if (isDisplay(definition) || definition.kind == ControlKind::Entry)
             renewAccessibleInterface(*window.control(definition.number));
+    new Announcer(&window);
     auto* box = static_cast<QCheckBox*>(window.control(control::caseCheckBox));
     box->setAccessibleName(box->text().trimmed());
 }
 
-void announceRunStart(MainWindow& window) {
-    window.setAccessibleDescription(QString());
+void announceRunEnd(MainWindow& window) {
+    window.findChild<Announcer*>()->announce(accessibleName(window, control::matchesFound) +
+                                             QStringLiteral(", ") +
+                                             accessibleName(window, control::filesFound));
 }
 
-void announceRunEnd(MainWindow& window) {
-    window.setAccessibleDescription(accessibleName(window, control::matchesFound) +
-                                    QStringLiteral(", ") +
-                                    accessibleName(window, control::filesFound));
+void announceFileCount(MainWindow& window) {
+    window.findChild<Announcer*>()->announce(accessibleName(window, control::fileCount));
 }
 
 } // namespace fr

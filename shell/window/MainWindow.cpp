@@ -304,6 +304,8 @@ void MainWindow::acceptEntry(int number) {
         }
     }
     updateNumberDisplays();
+    if (number == control::maskEntry)
+        announceFileCount(*this);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -355,7 +357,6 @@ void MainWindow::onOk() {
     focusButton(control::okButton);
     if (!inputsRefused()) {
         running_ = true;
-        announceRunStart(*this);
         run_(*services_);
         running_ = false;
         services_->showPendingValues();

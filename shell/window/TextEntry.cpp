@@ -76,7 +76,7 @@ std::string TextEntry::bytes() const {
 }
 
 void TextEntry::selectAllWhenFocused() {
-    selectOnFocus_ = !hasFocus();
+    selectOnFocus_ = !(hasFocus() && isActiveWindow());
     if (!selectOnFocus_)
         selectAll();
 }
@@ -133,9 +133,10 @@ void TextEntry::contextMenuEvent(QContextMenuEvent* event) {
 
 void TextEntry::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    // Qt tells screen readers of the focus once this event has been handled.
     if (selectOnFocus_) {
         selectOnFocus_ = false;
-        selectAll();
+        QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
 }
 

@@ -8,8 +8,8 @@ Usage: atspi.py tree PID     the program's first window, once it has its control
        atspi.py gone PID     waits until the program shows no alert
        atspi.py focused PID  the control of the main window that has the keyboard focus, once
                              one has it
-       atspi.py listen PID   prints "ready", then each description change of the program's
-                             windows, until one of a window that is no alert is not empty
+       atspi.py listen PID   prints "ready", then the text of each notification that the
+                             program shows, until one announces the end of a run
 Every wait ends with exit code 1 after 60 seconds, or after the seconds given after PID."""
 import sys
 import time
@@ -85,18 +85,17 @@ def alerts(pid):
 def listen(pid):
     loop = GLib.MainLoop()
 
-    def changed(event):
-        if event.host_application.get_process_id() != pid:
+    def shown(event):
+        if event.host_application.get_process_id() != pid or not event.detail1:
             return
-        # Qt's events carry the object, not its new description: it is read from the object.
+        if event.source.getRole() != pyatspi.ROLE_NOTIFICATION:
+            return
         event.source.clearCache()
-        description = event.source.description
-        print(f'{event.source.getRoleName()} description "{description}"', flush=True)
-        if description and event.source.getRole() != pyatspi.ROLE_ALERT:
+        print(f'notification "{event.source.name}"', flush=True)
+        if event.source.name.startswith("Matches found:"):
             loop.quit()
 
-    pyatspi.Registry.registerEventListener(
-        changed, "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
     print("ready", flush=True)
     GLib.timeout_add_seconds(wait_seconds, loop.quit)
     loop.run()
