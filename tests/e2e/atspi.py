@@ -8,6 +8,9 @@ Usage: atspi.py tree PID     the program's first window, once it has its control
        atspi.py gone PID     waits until the program shows no alert
        atspi.py focused PID  the control of the main window that has the keyboard focus, once
                              one has it
+       atspi.py where PID NAME  the middle of the main window's control (not a label) named
+                             NAME, as "X Y" on the screen
+       atspi.py text PID NAME   the text of that control
        atspi.py listen PID   prints "ready", then the text of each notification that the
                              program shows, until one announces the end of a run
 Every wait ends with exit code 1 after 60 seconds, or after the seconds given after PID."""
@@ -77,6 +80,13 @@ def focused_control(pid):
     return None
 
 
+def control(pid, name):
+    """The control named NAME, leaving out the prompt that names it."""
+    window = main_window(pid)
+    return next((child for child in window or []
+                 if child.name == name and child.getRole() != pyatspi.ROLE_LABEL), None)
+
+
 def alerts(pid):
     return [w for w in windows(pid)
             if w.getRole() == pyatspi.ROLE_ALERT and w.getState().contains(pyatspi.STATE_SHOWING)]
@@ -104,6 +114,14 @@ def listen(pid):
 def main():
     global wait_seconds
     command, pid = sys.argv[1], int(sys.argv[2])
+    if command in ("where", "text"):
+        found = wait_for(lambda: control(pid, sys.argv[3]))
+        if command == "where":
+            extents = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(extents.x + extents.width // 2, extents.y + extents.height // 2)
+        else:
+            print(found.queryText().getText(0, -1))
+        return
     wait_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else WAIT_SECONDS
     if command == "tree":
         print_tree(wait_for(lambda: main_window(pid)))
