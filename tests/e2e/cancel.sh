@@ -5,13 +5,24 @@
 source "$(dirname "$0")/lib.sh"
 fr=$1
 WORK=$(mktemp -d)
-trap cleanup_fr EXIT
+log=$WORK/fr.log
+show_log() {
+    local rc=$?
+    if [[ $rc != 0 && -s $log ]]; then
+        echo "--- the end of fr's error output:" >&2
+        tail -n 40 "$log" >&2
+    fi
+    # cleanup_fr ends the script with the exit code it finds in $?.
+    set +e
+    (exit "$rc")
+    cleanup_fr
+}
+trap show_log EXIT
 cd "$WORK"
 
 printf 'foo\r\n' > A.TXT
 # The beep says which way it went; ALSA's null device plays the event sound without a sound card.
 export QT_LOGGING_RULES="fr.beep.debug=true" CANBERRA_DRIVER=alsa CANBERRA_DEVICE=null
-log=$WORK/fr.log
 run_fr() {
     exec "$fr" 2> "$log"
 }
