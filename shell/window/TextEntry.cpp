@@ -56,6 +56,15 @@ template <typename Answer> void answerInstead(QAction& action, Answer answer) {
     QObject::connect(&action, &QAction::triggered, &action, answer);
 }
 
+/// Where a paste key takes its text from: X11's Ctrl+Shift+Insert pastes the selection, as in
+/// any Qt line edit; the other keys the clipboard.
+QClipboard::Mode pasteSource(const QKeyEvent& event) {
+    const bool selection = event.key() == Qt::Key_Insert &&
+                           event.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                           QGuiApplication::clipboard()->supportsSelection();
+    return selection ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
 } // namespace
 
 TextEntry::TextEntry(const Charset& charset, std::size_t byteWidth, QWidget* parent)
@@ -84,7 +93,8 @@ void TextEntry::selectAllWhenFocused() {
 void TextEntry::pasteFitting(QClipboard::Mode mode) {
     const QString pasted = QGuiApplication::clipboard()->text(mode);
     QString kept = text();
-    kept.remove(selectionStart(), selectionLength());
+    if (hasSelectedText())
+        kept.remove(selectionStart(), selectionLength());
     const std::size_t used = toProgramBytes(charset_, kept).value_or("").size();
     const qsizetype fitting =
         fittingStart(charset_, pasted, byteWidth_ - std::min(used, byteWidth_));
@@ -103,7 +113,7 @@ void TextEntry::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Undo))
         putBackValue();
     else if (event->matches(QKeySequence::Paste))
-        pasteFitting(QClipboard::Clipboard);
+        pasteFitting(pasteSource(*event));
     else
         QLineEdit::keyPressEvent(event);
 }
