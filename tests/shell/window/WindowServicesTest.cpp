@@ -28,9 +28,11 @@ private slots:
         QTest::addColumn<QList<int>>("shown");
         const QList<int> counters{control::matchesFound, control::filesFound, control::fileNumber,
                                   control::lineNumber};
-        QTest::addRow("one control") << 13 << 0 << QList<int>{control::matchesFound};
-        QTest::addRow("a range") << 13 << 17 << counters;
-        QTest::addRow("a reversed range") << 17 << 13 << counters;
+        QTest::addRow("one control")
+            << control::matchesFound << 0 << QList<int>{control::matchesFound};
+        QTest::addRow("a range") << control::matchesFound << control::lineNumber << counters;
+        QTest::addRow("a reversed range")
+            << control::lineNumber << control::matchesFound << counters;
         QTest::addRow("every control") << 0 << 0 << counters;
     }
     void redisplayShowsTheControlsOfItsRange() {
