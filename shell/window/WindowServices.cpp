@@ -54,7 +54,13 @@ void WindowServices::showPendingValues() {
 }
 
 void WindowServices::DisableControls(int first, int last) {
-    forEachControl(first, last, [](int, QWidget* widget) { widget->setEnabled(false); });
+    forEachControl(first, last, [](int, QWidget* widget) {
+        // Qt would pass the focus on to the next control, selecting an entry's text on the way
+        // and telling screen readers so; the focus stays nowhere until a control is selected.
+        if (widget == widget->window()->focusWidget())
+            widget->clearFocus();
+        widget->setEnabled(false);
+    });
 }
 
 void WindowServices::EnableControls(int first, int last) {

@@ -8,6 +8,19 @@
 source "$(dirname "$0")/lib.sh"
 fr=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+
+# Orca does not start while another Orca of the same user runs, on any display: that of
+# another test ends soon, but the user's own screen reader is left alone and the test skipped.
+other_orca() {
+    pgrep -u "$(id -u)" -x orca > /dev/null
+}
+no_other_orca() {
+    ! other_orca
+}
+if ! WAIT_SECONDS=20 poll no_other_orca; then
+    echo "SKIP: another Orca of this user is running, and a second one would not start"
+    exit 77
+fi
 WORK=$(mktemp -d)
 ORCA_PID=
 orca_log=$WORK/orca.log
@@ -20,7 +33,13 @@ spoken() {
 stop_orca() {
     local rc=$?
     if [[ -n $ORCA_PID ]]; then
-        kill "$ORCA_PID" 2> /dev/null || true
+        # Orca, the child of script, ends first, so that script collects it and no Orca of
+        # this test is left for the next one to find.
+        local orca_pid
+        orca_pid=$(pgrep -P "$ORCA_PID" -x orca || true)
+        if [[ -n $orca_pid ]]; then
+            kill "$orca_pid" 2> /dev/null || true
+        fi
         wait "$ORCA_PID" 2> /dev/null || true
     fi
     if [[ $rc != 0 ]]; then
@@ -38,12 +57,12 @@ stop_orca() {
     (exit "$rc")
     cleanup_fr
 }
-trap stop_orca EXIT
-
-# Waits until Orca has said the utterance $1.
+# True when Orca has said the utterance $1.
 said() {
-    [[ -s $orca_log ]] && spoken | grep -qxF -- "$1"
+    # grep reads all that is spoken: stopping early would fail the pipeline.
+    [[ -s $orca_log ]] && spoken | grep -xF -- "$1" > /dev/null
 }
+# Waits until Orca has said the utterance $1.
 expect_said() {
     poll said "$1" || fail "Orca did not say: $1"
 }
@@ -51,6 +70,8 @@ expect_said() {
 count_after() {
     spoken | sed -n "/^$(sed 's/[.*[\^$/]/\\&/g' <<< "$1")\$/,\$p" | grep -c -- "$2" || true
 }
+
+trap stop_orca EXIT
 
 mkdir "$WORK/folder" "$WORK/home" "$WORK/orca"
 mkdir -m 700 "$WORK/runtime"
