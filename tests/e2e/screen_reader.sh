@@ -114,9 +114,10 @@ said "$message" || fail "Orca did not say the message as it stands"
 close_box_with Return
 expect_said "notification Matches found: 4, Files found: 2."
 expect_said "*.TXT selected."
-# The selection is heard once, whole, after the focus: neither before it nor cut short.
-[[ $(count_after "OK push button." "selected\.\?\$") == 1 ]] ||
-    fail "Orca spoke of the selection more than once after the run"
+# From Return on, the selection is heard once, whole, after the focus: not while the run
+# disables the buttons, not before the focus, not cut short.
+[[ $(count_after "return" "selected\.\?\$") == 1 ]] ||
+    fail "Orca spoke of the selection more than once in the run"
 
 press Escape
 expect_exit_code 0

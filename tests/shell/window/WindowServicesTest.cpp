@@ -79,6 +79,14 @@ private slots:
         QCOMPARE(f->focusedControl(), control::okButton);
     }
 
+    void disablingTheFocusedButtonLeavesTheFocusNowhere() {
+        f->setInputs("*.TXT", "", "");
+        f->control<QPushButton>(control::okButton)->setFocus();
+        f->window.services().DisableControls(control::okButton, control::cancelButton);
+        QCOMPARE(f->focusedControl(), 0);
+        QCOMPARE(f->control<QLineEdit>(control::maskEntry)->selectedText(), QString());
+    }
+
     void selectControlSelectsTheWholeEntry() {
         f->setInputs("*.TXT", "find me", "");
         f->window.services().SelectControl(control::searchEntry);
