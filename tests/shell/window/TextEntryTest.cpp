@@ -134,6 +134,9 @@ private slots:
                                            << PasteBy::Menu << "ABCDEFGHIJKLM" << 0 << 1;
         QTest::addRow("fits") << control::replaceEntry << "foo" << 0 << 0 << "bar "
                               << PasteBy::ShiftInsert << "bar foo" << 4 << 0;
+        // Kept as they come, as Qt's line edit keeps them.
+        QTest::addRow("a tab and a line end") << control::searchEntry << "" << 0 << 0 << "a\tb\r\nc"
+                                              << PasteBy::CtrlV << "a\tb\r\nc" << 6 << 0;
         QTest::addRow("two-byte letters")
             << control::maskEntry << "A" << 1 << 0 << QString(7, QChar(0xE9)) << PasteBy::CtrlV
             << u'A' + QString(6, QChar(0xE9)) << 7 << 1;
