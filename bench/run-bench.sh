@@ -253,8 +253,13 @@ peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 replace_kb=$(peak_kb "$fr" "$big" "*.txt" needle thread)
 "$fr" "$big" "*.txt" thread needle >/dev/null
 search_kb=$(peak_kb "$fr" "$big" "*.txt" needle "" i)
+# A second link makes the same replace a rewrite in place under a journal.
+ln -f "$big"/*.txt "$data/big-second-link"
+inplace_kb=$(peak_kb "$fr" "$big" "*.txt" needle thread)
+"$fr" "$big" "*.txt" thread needle >/dev/null
+rm -f "$data/big-second-link"
 limit_kb=$(((big_bytes * 3 / 2) / 1024 + 20 * 1024))
-echo "  file $((big_bytes / 1024)) KiB; peak replace $replace_kb KiB, search $search_kb KiB; goal <= $limit_kb KiB"
+echo "  file $((big_bytes / 1024)) KiB; peak replace $replace_kb KiB, in place $inplace_kb KiB, search $search_kb KiB; goal <= $limit_kb KiB"
 
 fi
 

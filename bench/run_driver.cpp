@@ -7,12 +7,12 @@
 // FR_BENCH_COMMIT_WORKERS=N commits in N background threads as the program does (8 unless
 // set); 0 commits each file in CLOSE, for comparison. FR_BENCH_READ_AHEAD=N reads N files
 // ahead (16 unless set; 0: none).
+#include "engine/commit/StateFolder.h"
 #include "engine/filelist/BuildFileList.h"
 #include "engine/run/NullWindow.h"
 #include "engine/run/ProcessFiles.h"
 #include "engine/state/ProgramState.h"
-#include "engine/textfile/StateFolder.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 #include "engine/textfile/TextFile.h"
 
 #include <cstdio>

@@ -11,18 +11,22 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest
 # end-to-end test of the dark palette and of a large font. dbus, at-spi2-core,
 # python3-pyatspi, weston and qt6-wayland: the tests on the accessibility bus and on Wayland;
 # orca: the test with the real screen reader.
+# sshfs and openssh: the share tests, two stations on a folder served by a private sshd.
 test_packages=(libgtest-dev googletest xvfb xdotool x11-utils xauth imagemagick
                libacl1-dev acl attr clang-format dbus-daemon x11-session-utils
                x11-xserver-utils
                fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell qt6ct python3
                dbus at-spi2-core python3-pyatspi weston qt6-wayland sound-theme-freedesktop
-               orca)
+               sshfs openssh-server openssh-client orca)
 # Only the fuzzers need clang and its runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 bench_packages=(libgtest-dev ripgrep sd hyperfine time)
 # Building the .deb and checking it: validators, lintian, and the real program under Xvfb.
+# pcmanfm-qt and xdg-utils: a file manager and xdg-mime, to see that installing fr leaves the
+# default program for folders as it was; dbus-daemon: the private session bus it runs fr on.
 package_packages=(dpkg-dev file gzip lintian desktop-file-utils appstream
-                  man-db groff-base xvfb xdotool x11-utils xauth imagemagick)
+                  man-db groff-base xvfb xdotool x11-utils xauth imagemagick
+                  pcmanfm-qt xdg-utils dbus-daemon)
 
 packages=("${build_packages[@]}")
 [[ "${1:-build}" == test ]] && packages+=("${test_packages[@]}")
@@ -36,8 +40,7 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-sudo=()
-[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+source "$(dirname "$0")/apt-wait.sh"
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

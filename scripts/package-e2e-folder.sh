@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The installed fr started by its folder launcher (as "Open With Find & Replace" on a folder
+# The installed fr started by its folder launcher (as a file manager's action on a folder
 # does), under Xvfb: it must work in the folder given, whatever folder it was started from,
 # and show the window class that the desktop entry names.
 # Usage: package-e2e-folder.sh <launcher> <window class>

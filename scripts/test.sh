@@ -19,7 +19,10 @@ fi
 
 cmake -S . -B "$build" -G Ninja "${options[@]}" > /dev/null
 cmake --build "$build"
+source tests/plain-environment.sh
 export QT_QPA_PLATFORM=offscreen
 # Journals that tests leave in fr's state folder stay in the build folder, not the home.
 export XDG_STATE_HOME="$PWD/$build/test-state"
-ctest --test-dir "$build" --output-on-failure --timeout 600
+# On a session bus of their own, the tests call none of the machine's services (its desktop
+# portal, say); the tests that need a bus with services start one of their own.
+bash tests/e2e/private_bus.sh -- ctest --test-dir "$build" --output-on-failure --timeout 600

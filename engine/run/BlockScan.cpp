@@ -51,106 +51,95 @@ std::uint64_t bitsFrom(unsigned mask, unsigned part, unsigned width) {
     return static_cast<std::uint64_t>(mask) << (part * width);
 }
 
-// The bytes looked for, each in every lane of a vector; made once per block so that they
-// stay in registers.
-struct Sse2Bytes {
-    explicit Sse2Bytes(const Probes& probes)
-        : firstBits(_mm_set1_epi8(probes.first.bits)),
-          firstValue(_mm_set1_epi8(probes.first.value)),
-          secondBits(_mm_set1_epi8(probes.second.bits)),
-          secondValue(_mm_set1_epi8(probes.second.value)), firstAt(probes.first.at),
-          secondAt(probes.second.at), on(probes.on) {}
+// The two vector widths of the scan, which is written once with the compilers' vector
+// operators and becomes AVX2 code where it is inlined into the AVX2 function. Vectors never
+// cross a call by value, since code built without AVX passes 32 bytes differently.
+struct Sse2 {
+    using Vector = char __attribute__((vector_size(16)));
 
-    ChunkMasks masks(const char* at) const {
-        ChunkMasks masks;
-        for (unsigned part = 0; part < chunkBytes / 16; ++part) {
-            const char* p = at + part * 16;
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            const __m128i ends = _mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf));
-            const __m128i specials =
-                _mm_or_si128(_mm_cmpeq_epi8(here, tabs), _mm_cmpeq_epi8(here, marks));
-            masks.ends |= bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(ends)), part, 16);
-            masks.specials |=
-                bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(specials)), part, 16);
-            if (!on)
-                continue;
-            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + firstAt));
-            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + secondAt));
-            const __m128i candidates =
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(head, firstBits), firstValue),
-                              _mm_cmpeq_epi8(_mm_or_si128(tail, secondBits), secondValue));
-            masks.candidates |=
-                bitsFrom(static_cast<unsigned>(_mm_movemask_epi8(candidates)), part, 16);
-        }
-        return masks;
+    static unsigned topBits(const Vector& v) {
+        return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<const __m128i&>(v)));
     }
-
-    const __m128i cr = _mm_set1_epi8(carriageReturn);
-    const __m128i lf = _mm_set1_epi8(lineFeed);
-    const __m128i tabs = _mm_set1_epi8(tab);
-    const __m128i marks = _mm_set1_epi8(endMark);
-    const __m128i firstBits, firstValue, secondBits, secondValue;
-    const std::size_t firstAt, secondAt;
-    const bool on;
+    static bool none(const Vector& v) { return topBits(v) == 0; }
 };
 
-struct Avx2Bytes {
-    __attribute__((target("avx2"))) explicit Avx2Bytes(const Probes& probes)
-        : firstBits(_mm256_set1_epi8(probes.first.bits)),
-          firstValue(_mm256_set1_epi8(probes.first.value)),
-          secondBits(_mm256_set1_epi8(probes.second.bits)),
-          secondValue(_mm256_set1_epi8(probes.second.value)), firstAt(probes.first.at),
-          secondAt(probes.second.at), on(probes.on) {}
+struct Avx2 {
+    using Vector = char __attribute__((vector_size(32)));
 
-    // The masks of 32 bytes, before they are gathered.
-    struct Half {
-        __m256i ends, specials, candidates;
-    };
-
-    __attribute__((target("avx2"))) Half half(const char* p) const {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        Half half{_mm256_and_si256(_mm256_cmpeq_epi8(here, cr), _mm256_cmpeq_epi8(next, lf)),
-                  _mm256_or_si256(_mm256_cmpeq_epi8(here, tabs), _mm256_cmpeq_epi8(here, marks)),
-                  _mm256_setzero_si256()};
-        if (on) {
-            const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + firstAt));
-            const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + secondAt));
-            half.candidates =
-                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(head, firstBits), firstValue),
-                                 _mm256_cmpeq_epi8(_mm256_or_si256(tail, secondBits), secondValue));
-        }
-        return half;
+    __attribute__((target("avx2"))) static unsigned topBits(const Vector& v) {
+        return static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<const __m256i&>(v)));
     }
-
-    __attribute__((target("avx2"))) static std::uint64_t joined(__m256i low, __m256i high) {
-        return bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(low)), 0, 32) |
-               bitsFrom(static_cast<unsigned>(_mm256_movemask_epi8(high)), 1, 32);
+    __attribute__((target("avx2"))) static bool none(const Vector& v) {
+        const __m256i& bits = reinterpret_cast<const __m256i&>(v);
+        return _mm256_testz_si256(bits, bits);
     }
+};
+
+// The bytes looked for, each in every lane of a vector (Vector{} + byte); made once per
+// block so that they stay in registers. Always inlined, since clang's flatten reaches only
+// the calls made directly.
+template <typename Width> class ChunkBytes {
+public:
+    [[gnu::always_inline]] explicit ChunkBytes(const Probes& probes)
+        : firstBits_(Vector{} + probes.first.bits), firstValue_(Vector{} + probes.first.value),
+          secondBits_(Vector{} + probes.second.bits), secondValue_(Vector{} + probes.second.value),
+          firstAt_(probes.first.at), secondAt_(probes.second.at), on_(probes.on) {}
 
     // Most chunks hold neither tab, Ctrl-Z nor candidate; their only masks are the line ends.
-    __attribute__((target("avx2"))) ChunkMasks masks(const char* at) const {
-        const Half low = half(at);
-        const Half high = half(at + 32);
+    [[gnu::always_inline]] ChunkMasks masks(const char* at) const {
+        std::array<Part, parts> each;
+        Vector rare{};
         ChunkMasks masks;
-        masks.ends = joined(low.ends, high.ends);
-        const __m256i rare = _mm256_or_si256(_mm256_or_si256(low.specials, low.candidates),
-                                             _mm256_or_si256(high.specials, high.candidates));
-        if (_mm256_testz_si256(rare, rare))
+        for (unsigned part = 0; part < parts; ++part) {
+            each[part] = look(at + part * width);
+            masks.ends |= gathered(each[part].ends, part);
+            rare |= each[part].specials | each[part].candidates;
+        }
+        if (Width::none(rare))
             return masks;
-        masks.specials = joined(low.specials, high.specials);
-        masks.candidates = joined(low.candidates, high.candidates);
+        for (unsigned part = 0; part < parts; ++part) {
+            masks.specials |= gathered(each[part].specials, part);
+            masks.candidates |= gathered(each[part].candidates, part);
+        }
         return masks;
     }
 
-    const __m256i cr = _mm256_set1_epi8(carriageReturn);
-    const __m256i lf = _mm256_set1_epi8(lineFeed);
-    const __m256i tabs = _mm256_set1_epi8(tab);
-    const __m256i marks = _mm256_set1_epi8(endMark);
-    const __m256i firstBits, firstValue, secondBits, secondValue;
-    const std::size_t firstAt, secondAt;
-    const bool on;
+private:
+    using Vector = typename Width::Vector;
+    static constexpr unsigned width = sizeof(Vector);
+    static constexpr unsigned parts = chunkBytes / width;
+
+    // The masks of one vector of bytes, before they are gathered.
+    struct Part {
+        Vector ends, specials, candidates;
+    };
+
+    [[gnu::always_inline]] Part look(const char* p) const {
+        Vector here, next;
+        std::memcpy(&here, p, width);
+        std::memcpy(&next, p + 1, width);
+        Part part{(here == cr_) & (next == lf_), (here == tabs_) | (here == marks_), Vector{}};
+        if (on_) {
+            Vector head, tail;
+            std::memcpy(&head, p + firstAt_, width);
+            std::memcpy(&tail, p + secondAt_, width);
+            part.candidates =
+                ((head | firstBits_) == firstValue_) & ((tail | secondBits_) == secondValue_);
+        }
+        return part;
+    }
+
+    static std::uint64_t gathered(const Vector& mask, unsigned part) {
+        return bitsFrom(Width::topBits(mask), part, width);
+    }
+
+    const Vector cr_ = Vector{} + carriageReturn;
+    const Vector lf_ = Vector{} + lineFeed;
+    const Vector tabs_ = Vector{} + tab;
+    const Vector marks_ = Vector{} + endMark;
+    const Vector firstBits_, firstValue_, secondBits_, secondValue_;
+    const std::size_t firstAt_, secondAt_;
+    const bool on_;
 };
 
 struct LineRules {
@@ -331,12 +320,12 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
 
 __attribute__((target("avx2"), flatten)) BlockCount
 walkBlockAvx2(const LineRules& rules, const Probes& probes, std::string_view bytes, bool isLast) {
-    return walkBlock<Avx2Bytes>(rules, probes, bytes, isLast);
+    return walkBlock<ChunkBytes<Avx2>>(rules, probes, bytes, isLast);
 }
 
 __attribute__((flatten)) BlockCount walkBlockSse2(const LineRules& rules, const Probes& probes,
                                                   std::string_view bytes, bool isLast) {
-    return walkBlock<Sse2Bytes>(rules, probes, bytes, isLast);
+    return walkBlock<ChunkBytes<Sse2>>(rules, probes, bytes, isLast);
 }
 
 // The position of the key whose character text holds least often, other than `besides`,

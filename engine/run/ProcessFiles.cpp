@@ -3,11 +3,11 @@
 #include "engine/filelist/EntryStatus.h"
 #include "engine/run/RewriteFile.h"
 #include "engine/run/RunMessages.h"
+#include "engine/run/RunWindow.h"
 #include "engine/run/ScanFile.h"
 #include "engine/textfile/ReadAhead.h"
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,32 +51,8 @@ TextFile::ListedAs listedAs(const FileListRecord& entry) {
     return entry.isLink ? TextFile::ListedAs::Link : TextFile::ListedAs::File;
 }
 
-void showFileError(ProgramState& state, WindowOps& window, std::string_view action) {
-    window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ, state.Error), messageCaption,
-                       stopIcon);
-}
-
-// The files whose commits finish in the background, in the order they were handed over.
-using Committing = std::deque<std::int32_t>;
-
-// Reports the failed commits among those that finished, in file order; with `wait`, waits
-// until every commit has finished.
-void reportCommits(ProgramState& state, TextFile& file, WindowOps& window, Committing& committing,
-                   bool wait) {
-    std::int32_t code = 0;
-    while (!committing.empty() && file.takeCommitResult(code, wait)) {
-        const std::int32_t fileNo = committing.front();
-        committing.pop_front();
-        if (code == 0)
-            continue;
-        state.FileList.fetch(fileNo, state.Error);
-        state.Error.post(code);
-        showFileError(state, window, "writing");
-    }
-}
-
-void processFile(ProgramState& state, TextFile& file, WindowOps& window, Committing& committing) {
-    reportCommits(state, file, window, committing, false);
+void processFile(ProgramState& state, TextFile& file, RunWindow& window) {
+    window.reportCommits(false);
     state.FileList.fetch(state.FileNo, state.Error);
     state.LineNo = 0;
     // The entry's own directory, so that a mask with a directory part opens the listed file.
@@ -98,11 +74,9 @@ void processFile(ProgramState& state, TextFile& file, WindowOps& window, Committ
         window.Redisplay(control::filesFound);
         rewrite = RewriteFile(state, file, window);
     }
-    file.CLOSE();
-    if (file.lastCloseHandedOver())
-        committing.push_back(state.FileNo);
+    const CloseOutcome closed = file.CLOSE({state.FileNo, state.LineNo});
     // Closing commits the written lines, so its failure is one of writing.
-    else if (rewrite == RewriteOutcome::Written && state.Error.ErrorCode != 0)
+    if (rewrite == RewriteOutcome::Written && closed.kind == CloseOutcome::Kind::Failed)
         showFileError(state, window, "writing");
 }
 
@@ -120,13 +94,13 @@ std::vector<std::string> pathsToReadAhead(const FileList& list) {
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
     startRun(state, window);
     ReadAhead readAhead(file.system(), pathsToReadAhead(state.FileList), file.readAheadFiles());
-    Committing committing;
+    RunWindow run(state, file, window);
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo) {
         readAhead.reached(static_cast<std::size_t>(state.FileNo - 1));
-        processFile(state, file, window, committing);
+        processFile(state, file, run);
     }
     // The run ends once every file is durable and every failure shown.
-    reportCommits(state, file, window, committing, true);
+    run.reportCommits(true);
     file.releaseDirectories();
     endRun(state, window);
 }

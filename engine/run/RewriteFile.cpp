@@ -7,8 +7,7 @@ namespace fr {
 namespace {
 
 RewriteOutcome reportFailure(ProgramState& state, WindowOps& window, std::string_view action) {
-    window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ, state.Error), messageCaption,
-                       stopIcon);
+    showFileError(state, window, action);
     return RewriteOutcome::Reported;
 }
 

@@ -42,6 +42,11 @@ std::string fileErrorMessage(std::string_view action, const FileListRecord& entr
     return text;
 }
 
+void showFileError(ProgramState& state, WindowOps& window, std::string_view action) {
+    window.ShowMessage(fileErrorMessage(action, state.FileList.MFQ, state.Error), messageCaption,
+                       stopIcon);
+}
+
 std::string lineLengthMessage(const FileListRecord& entry) {
     std::string text = "The line-length of ";
     text += nameInMessage(entry);

@@ -1,8 +1,8 @@
 #include "engine/textfile/ListedName.h"
 
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/SystemCalls.h"
-#include "engine/textfile/SystemErrors.h"
+#include "engine/system/SystemCalls.h"
+#include "engine/system/SystemErrors.h"
 
 #include <cerrno>
 #include <fcntl.h>

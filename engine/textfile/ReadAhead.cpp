@@ -1,7 +1,7 @@
 #include "engine/textfile/ReadAhead.h"
 
+#include "engine/system/SystemCalls.h"
 #include "engine/textfile/RunPace.h"
-#include "engine/textfile/SystemCalls.h"
 
 #include <algorithm>
 #include <chrono>

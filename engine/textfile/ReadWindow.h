@@ -15,6 +15,7 @@ class ReadWindow {
 public:
     static constexpr std::size_t defaultCapacity = 256 * 1024;
 
+    /// Holds `capacity` bytes of the file, and one more to see whether it goes on past its end.
     explicit ReadWindow(SystemCalls& system, std::size_t capacity = defaultCapacity);
 
     struct Bytes {
@@ -23,9 +24,10 @@ public:
     };
 
     /// The bytes of `fd` from `offset` on, at least `need` of them unless the data ends
-    /// first; `end` is where the data ends as the caller knows it. False with errno set when
-    /// the read fails.
-    bool load(int fd, std::int64_t offset, std::size_t need, std::int64_t end, Bytes& out);
+    /// first; `end` is where the data ends as the caller knows it. 0, the code of a failed
+    /// read, or 89 when the file ends before `end` or goes on after it: another program
+    /// changed it since its size was taken.
+    std::int32_t load(int fd, std::int64_t offset, std::size_t need, std::int64_t end, Bytes& out);
 
     /// As load, but only from what is already held: false, without reading, when the bytes
     /// from `offset` on are not held or fewer than `need` of them are held before the data ends.

@@ -1,23 +1,29 @@
 #include "engine/textfile/TextFile.h"
 
+#include "engine/commit/CommitPipeline.h"
+#include "engine/commit/CommitStrategy.h"
+#include "engine/commit/Journal.h"
+#include "engine/commit/JournalCommit.h"
+#include "engine/commit/JournalFormat.h"
+#include "engine/commit/Leftovers.h"
+#include "engine/commit/Rewrite.h"
+#include "engine/commit/StateFolder.h"
+#include "engine/commit/TemporaryFileCommit.h"
 #include "engine/state/ErrorCodes.h"
-#include "engine/textfile/CommitPipeline.h"
-#include "engine/textfile/CommitStrategy.h"
-#include "engine/textfile/Journal.h"
-#include "engine/textfile/JournalCommit.h"
-#include "engine/textfile/Leftovers.h"
+#include "engine/system/FileSystemKind.h"
+#include "engine/system/SystemCalls.h"
+#include "engine/system/SystemErrors.h"
 #include "engine/textfile/LineFormat.h"
 #include "engine/textfile/ListedName.h"
+#include "engine/textfile/OpenFile.h"
 #include "engine/textfile/ReadWindow.h"
-#include "engine/textfile/StateFolder.h"
-#include "engine/textfile/SystemCalls.h"
-#include "engine/textfile/SystemErrors.h"
-#include "engine/textfile/TemporaryFileCommit.h"
+#include "engine/textfile/ShareLock.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fr {
@@ -42,33 +48,15 @@ bool deniesOthersWriting(std::uint8_t mode) {
     return share != 0x00 && share != 0x30 && share != 0x40;
 }
 
+// A journal is hot only once its file was written to after it: a file unchanged since its
+// folder was listed can have none that the listing missed. The margin covers clocks of
+// shares that run apart from this machine's.
+bool changedSinceListing(const struct stat& file, std::int64_t listedAt) {
+    constexpr std::int64_t clockMargin = 60;
+    return file.st_ctim.tv_sec >= listedAt - clockMargin;
+}
+
 } // namespace
-
-struct TextFile::OpenFile {
-    int fd = -1;
-    std::string name;
-    struct stat opened {};
-    bool writeAccess = false;
-    bool exclusive = false;
-    bool positioned = false;
-    bool hasLine = false;
-    bool cutByTabs = false;
-    bool tooLong = false;
-    bool followsEndMark = false;
-    std::int64_t size = 0;
-    std::int64_t nextOffset = 0;
-    std::int64_t lineBytes = 0;
-    std::int64_t tailOffset = -1;
-    std::shared_ptr<const Directory> directory;
-    std::string entryName;
-    bool rewriteFromEmpty = false;
-    bool rewrittenInPlace = false;
-    bool reachedThroughLink = false;
-    bool writeFailed = false;
-    std::unique_ptr<CommitStrategy> rewrite;
-
-    void forgetLineFlags() { cutByTabs = tooLong = followsEndMark = false; }
-};
 
 TextFile::TextFile(ErrorState& error, const std::string& fileName)
     : TextFile(error, fileName, systemCalls()) {}
@@ -81,12 +69,13 @@ TextFile::TextFile(ErrorState& error, const std::string& fileName, SystemCalls& 
     : error_(error), fileName_(fileName), system_(system),
       window_(
           std::make_unique<ReadWindow>(system, std::max(windowBytes, lineformat::storeLookahead))),
-      directories_(system) {}
+      directories_(system), heldBytesInPlace_(JournalCommit::defaultHeldBytes) {}
 
 TextFile::~TextFile() {
     if (file_) {
-        file_->rewrite.reset();
-        system_.close(file_->fd);
+        file_->rewrite.handOver().reset();
+        if (file_->fd >= 0)
+            system_.close(file_->fd);
     }
     releaseDirectories();
 }
@@ -95,8 +84,13 @@ void TextFile::commitInBackground(std::size_t workers) {
     background_ = std::make_unique<CommitPipeline>(system_, workers, 2 * workers);
 }
 
-bool TextFile::takeCommitResult(std::int32_t& code, bool wait) {
-    return background_ && background_->takeResult(code, wait);
+std::optional<FinishedCommit> TextFile::takeCommitResult(bool wait) {
+    if (!background_)
+        return std::nullopt;
+    const std::optional<CommitResult> result = background_->takeResult(wait);
+    if (!result)
+        return std::nullopt;
+    return FinishedCommit{result->note, userCodeOf(result->failure)};
 }
 
 void TextFile::releaseDirectories() {
@@ -149,31 +143,40 @@ void TextFile::locateEntry(OpenFile& file) {
     file.directory = directories_.open(folderOf(target), file.entryName, device, inode);
 }
 
-// Plays back a journal that a crash left for the file, beside it or in the state folder.
-// Returns 0, or 90 when a journal that may be hot could not be played back: the file may
-// hold a mix and is not to be read or rewritten.
+// Plays back a journal that a crash left for the file. Returns 0, or 90 when a journal that
+// may be hot stays: the file may hold a mix and is not to be read or rewritten.
 std::int32_t TextFile::recoverJournals(OpenFile& file) {
-    std::vector<journal::Outcome> outcomes;
-    if (file.directory) {
-        const std::string beside = journal::besideName(file.entryName);
-        for (const std::string& name : directories_.leftoversOf(file.entryName))
-            if (name == beside)
-                outcomes.push_back(journal::recover(system_, file.directory->fd, name, file.fd));
-    }
     if (!stateFolderLooked_) {
         stateFolderLooked_ = true;
         stateFolder_ = openStateFolder(system_, false);
     }
-    struct stat entry {};
-    const std::string inState = journal::stateFolderName(file.opened.st_dev, file.opened.st_ino);
-    if (stateFolder_ >= 0 && system_.lstatat(stateFolder_, inState.c_str(), &entry) == 0)
-        outcomes.push_back(journal::recover(system_, stateFolder_, inState, file.fd));
-    if (std::ranges::find(outcomes, journal::Outcome::Failed) != outcomes.end())
+    journal::JournalPlaces places{-1, nullptr, stateFolder_, file.opened.st_ino};
+    const std::string beside = journal::besideName(file.entryName);
+    if (file.directory) {
+        places.folder = file.directory->fd;
+        const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
+        if (std::ranges::find(leftovers, beside) != leftovers.end() ||
+            changedSinceListing(file.opened, directories_.listedAt()))
+            places.beside = &beside;
+    }
+    switch (journal::recoverJournalsOf(system_, places, file.fd)) {
+    case journal::Outcome::Failed:
         return fileSystemError;
-    if (std::ranges::find(outcomes, journal::Outcome::RolledBack) != outcomes.end() &&
-        system_.fstat(file.fd, &file.opened) != 0)
-        return codeOfLastError();
-    return 0;
+    case journal::Outcome::RolledBack:
+        return system_.fstat(file.fd, &file.opened) == 0 ? 0 : codeOfLastError();
+    default:
+        return 0;
+    }
+}
+
+// The lock taken at admission reaches no other client on some shares: there a lock file
+// beside the file keeps another station's fr out.
+std::int32_t TextFile::keepOtherStationsOut(OpenFile& file) {
+    const FileSystemKind kind =
+        file.directory ? file.directory->kind : fileSystemOf(system_, file.fd, file.opened);
+    if (!kind.locksStayLocal)
+        return 0;
+    return ShareLock::take(system_, file.directory, file.entryName, file.shareLock);
 }
 
 // Takes the opened file's status and checks that the mode may have it: a regular file,
@@ -227,10 +230,22 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     if (code == 0) {
         locateEntry(*file);
         if (file->writeAccess && file->exclusive)
+            code = keepOtherStationsOut(*file);
+        // What was opened before the lock file was taken may be a file that another station
+        // has replaced since: the name is opened again under the lock.
+        if (code == 0 && file->shareLock) {
+            system_.close(std::exchange(file->fd, -1));
+            code = openListedName(system_, name, flags, listed, file->fd);
+            if (code == 0)
+                code = admit(*file, mode);
+        }
+        if (code == 0 && file->writeAccess && file->exclusive)
             code = recoverJournals(*file);
     }
     if (code != 0) {
-        system_.close(fd);
+        file->shareLock.reset();
+        if (file->fd >= 0)
+            system_.close(file->fd);
         error_.post(code);
         return;
     }
@@ -240,228 +255,11 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     error_.clear();
 }
 
-void TextFile::SET() {
-    if (!openOrPost())
-        return;
-    file_->nextOffset = 0;
-    file_->positioned = true;
-    error_.clear();
-}
-
-void TextFile::readFailed(std::int32_t code) {
-    file_->positioned = false;
-    file_->hasLine = false;
-    error_.post(code);
-}
-
-void TextFile::NEXT() {
-    using namespace lineformat;
-    if (!openOrPost())
-        return;
-    OpenFile& file = *file_;
-    file.forgetLineFlags();
-    const std::int64_t start = file.nextOffset;
-    if (!file.positioned || start >= file.size) {
-        readFailed(notAvailable);
-        return;
-    }
-    ReadWindow::Bytes in;
-    if (!window_->load(file.fd, start, storeLookahead, file.size, in)) {
-        ASC.REGEL.clear();
-        readFailed(codeOfLastError());
-        return;
-    }
-    if (in.bytes.empty() || in.bytes.front() == endMark) {
-        ASC.REGEL.clear();
-        if (!in.bytes.empty() && start + 1 < file.size) {
-            file.followsEndMark = true;
-            file.tailOffset = start;
-        }
-        readFailed(notAvailable);
-        return;
-    }
-    const StoreResult stored = storeLine(in.bytes, ASC.REGEL.data());
-    std::int64_t taken = static_cast<std::int64_t>(stored.taken);
-    std::size_t contentBytes = stored.end == StoreEnd::Terminated ? stored.taken - 2 : stored.taken;
-    std::size_t skippedContent = 0;
-    const bool atEnd = stored.taken == in.bytes.size() && in.isLast;
-    if (stored.end != StoreEnd::Terminated && !atEnd &&
-        !skipLongLine(start, taken, skippedContent)) {
-        ASC.REGEL.clear();
-        readFailed(codeOfLastError());
-        return;
-    }
-    contentBytes += skippedContent;
-    file.cutByTabs = skippedContent > 0 && contentBytes <= lineWidth;
-    file.tooLong = contentBytes > lineWidth;
-    file.lineBytes = taken;
-    file.nextOffset = start + taken;
-    file.hasLine = true;
-    error_.clear();
-}
-
-// A hole in a sparse file holds only NUL bytes; the bytes of one from `offset` on, 0 where
-// data lies there or where the system cannot tell.
-std::int64_t TextFile::holeAt(std::int64_t offset) {
-    const off_t data = system_.seekData(file_->fd, offset);
-    if (data < 0)
-        return errno == ENXIO ? file_->size - offset : 0;
-    return std::min<std::int64_t>(data, file_->size) - offset;
-}
-
-// Takes the rest of a line that did not fit the record, from `start` + `taken` up to its
-// CR LF or Ctrl-Z. NUL bytes belong to the line, so a hole is stepped over unread. False
-// with errno set when a read fails.
-bool TextFile::skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content) {
-    using namespace lineformat;
-    ReadWindow::Bytes in;
-    for (;;) {
-        if (!window_->held(start + taken, 2, in)) {
-            const std::int64_t hole = std::max<std::int64_t>(holeAt(start + taken), 0);
-            taken += hole;
-            content += static_cast<std::size_t>(hole);
-            if (start + taken >= file_->size)
-                return true;
-        }
-        if (!window_->load(file_->fd, start + taken, 2, file_->size, in))
-            return false;
-        const SkipResult skipped = skipRestOfLine(in.bytes, in.isLast);
-        taken += static_cast<std::int64_t>(skipped.taken);
-        content += skipped.contentBytes;
-        if (skipped.done || in.bytes.empty())
-            return true;
-    }
-}
-
-bool TextFile::peekHeldLines(std::string_view& bytes, bool& isLast) {
-    if (!file_ || !file_->positioned || file_->nextOffset >= file_->size)
-        return false;
-    ReadWindow::Bytes in;
-    if (!window_->held(file_->nextOffset, 0, in) || in.bytes.empty())
-        return false;
-    bytes = in.bytes;
-    isLast = in.isLast;
-    return true;
-}
-
-void TextFile::skipPeekedLines(std::size_t bytes, std::size_t lastLineBytes) {
-    if (!openOrPost())
-        return;
-    OpenFile& file = *file_;
-    file.forgetLineFlags();
-    file.lineBytes = static_cast<std::int64_t>(lastLineBytes);
-    file.nextOffset += static_cast<std::int64_t>(bytes);
-    file.hasLine = true;
-    error_.clear();
-}
-
 std::int64_t TextFile::BYTES() {
     if (!openOrPost())
         return 0;
     error_.clear();
     return file_->hasLine ? file_->lineBytes : file_->size;
-}
-
-std::int32_t TextFile::startRewrite(std::int64_t keptBytes) {
-    OpenFile& file = *file_;
-    const RewriteTarget target{file.fd, file.opened, file.directory, file.entryName, file.name};
-    if (file.directory)
-        removeStaleTemporaries(system_, file.directory->fd, file.entryName,
-                               directories_.leftoversOf(file.entryName));
-    // A rename would part a file from its other hard links.
-    if (file.opened.st_nlink <= 1)
-        file.rewrite = TemporaryFileCommit::create(system_, target);
-    if (!file.rewrite) {
-        file.rewrite = std::make_unique<JournalCommit>(system_, target);
-        file.rewrittenInPlace = true;
-    }
-    const std::int32_t code = keptBytes > 0 ? file.rewrite->appendFormer(0, keptBytes) : 0;
-    if (code != 0)
-        file.rewrite.reset();
-    return code;
-}
-
-void TextFile::EMPTY() {
-    if (!openOrPost())
-        return;
-    if (!file_->exclusive) {
-        error_.post(exclusiveRequired);
-        return;
-    }
-    if (!file_->writeAccess) {
-        error_.post(accessDenied);
-        return;
-    }
-    OpenFile& file = *file_;
-    const std::int32_t code = file.rewrite ? file.rewrite->restart() : startRewrite(0);
-    if (code != 0) {
-        file.rewrite.reset();
-        error_.post(accessDenied);
-        return;
-    }
-    file.writeFailed = false;
-    file.rewriteFromEmpty = true;
-    file.size = 0;
-    error_.clear();
-}
-
-void TextFile::ADD() {
-    if (!openOrPost())
-        return;
-    OpenFile& file = *file_;
-    if (!file.writeAccess || file.writeFailed) {
-        error_.post(accessDenied);
-        return;
-    }
-    // Appending without emptying first: the new content starts as the former one.
-    std::int32_t code = file.rewrite ? 0 : startRewrite(file.size);
-    lineBytes_.clear();
-    const std::size_t written = lineformat::appendLine(lineBytes_, ASC.REGEL.view());
-    if (code == 0)
-        code = file.rewrite->append(lineBytes_);
-    if (code != 0) {
-        file.writeFailed = true;
-        error_.post(code == insufficientMemory ? insufficientMemory : accessDenied);
-        return;
-    }
-    file.size += static_cast<std::int64_t>(written);
-    file.lineBytes = static_cast<std::int64_t>(written);
-    file.hasLine = true;
-    error_.clear();
-}
-
-// A commit in place holds the new content in memory, and one through a link may share its
-// file with a later entry: both finish here.
-bool TextFile::mayHandOver(const OpenFile& file) const {
-    return background_ && file.rewrite && !file.rewrittenInPlace && !file.reachedThroughLink;
-}
-
-void TextFile::CLOSE() {
-    lastCloseHandedOver_ = false;
-    if (!openOrPost())
-        return;
-    OpenFile& file = *file_;
-    std::int32_t code = 0;
-    if (file.writeFailed)
-        code = accessDenied;
-    else if (file.rewrite && file.rewriteFromEmpty && file.tailOffset >= 0)
-        code = file.rewrite->appendFormer(file.tailOffset, file.opened.st_size) == 0 ? 0
-                                                                                     : accessDenied;
-    if (code == 0 && mayHandOver(file)) {
-        background_->handOver(std::move(file.rewrite), file.fd);
-        lastCloseHandedOver_ = true;
-    } else {
-        if (code == 0 && file.rewrite)
-            code = file.rewrite->commit();
-        file.rewrite.reset();
-        system_.close(file.fd);
-    }
-    file_.reset();
-    window_->clear();
-    if (code != 0)
-        error_.post(code);
-    else
-        error_.clear();
 }
 
 } // namespace fr

@@ -1,23 +1,43 @@
 #pragma once
 
+#include "engine/commit/CommitPipeline.h"
+#include "engine/commit/RewriteFailure.h"
 #include "engine/state/ErrorState.h"
+#include "engine/system/DirectoryCache.h"
 #include "engine/text/LineRecord.h"
-#include "engine/textfile/DirectoryCache.h"
 #include "engine/textfile/ListedName.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
 namespace fr {
 
-class CommitPipeline;
-class CommitStrategy;
 class ReadWindow;
 class SystemCalls;
+
+/// What CLOSE did.
+struct CloseOutcome {
+    enum class Kind {
+        Closed,     ///< nothing to commit: the file is as it was
+        Committed,  ///< the new content is in place
+        HandedOver, ///< the commit finishes in the background; takeCommitResult tells later
+        Failed,     ///< `code` was posted: 37 when no file was open, else a failed rewrite's
+    };
+    Kind kind = Kind::Closed;
+    std::int32_t code = 0;
+};
+
+/// A commit that finished in the background: whose it is, and the code CLOSE would have
+/// posted for it (0 when it succeeded).
+struct FinishedCommit {
+    CommitNote note;
+    std::int32_t code = 0;
+};
 
 /// The text-file declaration through which every listed file is read and rewritten in turn.
 ///
@@ -79,11 +99,12 @@ public:
     /// cannot be written, 8 when it cannot be held in memory; after a failure every further
     /// ADD fails with 5 and CLOSE keeps the former content.
     void ADD();
-    /// Writes out and commits a rewrite; posts an error and keeps the former content when
-    /// the new content could not be committed: 5 when it could not be written (as in ADD),
-    /// 89 when another program changed the file meanwhile. 90 when the new content is in
-    /// place but could not be made durable.
-    void CLOSE();
+    /// Writes out and commits a rewrite and closes the file; says what it did. A failed
+    /// rewrite posts the code userCodeOf gives: 5 when the former content is kept, 89 when
+    /// another program changed the file meanwhile, 90 when the new content is in place but
+    /// could not be made durable, or a failed overwrite in place could not be undone.
+    /// `note` travels with a commit that is handed over.
+    CloseOutcome CLOSE(CommitNote note = {});
 
     /// From now on CLOSE hands a commit over to `workers` background threads once the new
     /// content is written, and returns at once; takeCommitResult gives each result later.
@@ -92,12 +113,9 @@ public:
     void commitInBackground(std::size_t workers = defaultCommitWorkers);
     static constexpr std::size_t defaultCommitWorkers = 8;
     static constexpr std::size_t defaultReadAheadFiles = 16;
-    /// The last CLOSE handed its commit over.
-    bool lastCloseHandedOver() const { return lastCloseHandedOver_; }
-    /// The result of the oldest handed-over commit whose result was not taken: 0, or the
-    /// code CLOSE would have posted. False when there is none, or when it is still running
-    /// and `wait` is false.
-    bool takeCommitResult(std::int32_t& code, bool wait);
+    /// The oldest handed-over commit whose result was not taken. Nothing when there is none,
+    /// or when it is still running and `wait` is false.
+    std::optional<FinishedCommit> takeCommitResult(bool wait);
 
     /// Lets go of the directory kept open while a run works in it; the run calls this when
     /// it ends, so that an idle program holds no folder open.
@@ -109,6 +127,9 @@ public:
     /// How many files a run asks the system to read ahead of the one it is at; 0 for none.
     std::size_t readAheadFiles() const { return readAheadFiles_; }
     void setReadAheadFiles(std::size_t files) { readAheadFiles_ = files; }
+    /// How much new content a rewrite in place holds in memory before the rest goes to its
+    /// journal.
+    void setHeldBytesInPlace(std::size_t bytes) { heldBytesInPlace_ = bytes; }
     /// The status OPEN took of the open file.
     const struct stat& openedStatus() const;
     /// The last successful NEXT cut its line because tabs carried it past position 256: bytes
@@ -130,8 +151,8 @@ private:
     std::unique_ptr<OpenFile> file_;
     DirectoryCache directories_;
     std::unique_ptr<CommitPipeline> background_;
-    bool lastCloseHandedOver_ = false;
     std::size_t readAheadFiles_ = defaultReadAheadFiles;
+    std::size_t heldBytesInPlace_;
     int stateFolder_ = -1;
     bool stateFolderLooked_ = false;
     std::string lineBytes_;
@@ -140,12 +161,13 @@ private:
     OpenFile* openOrPost();
     void readFailed(std::int32_t code);
     std::int64_t holeAt(std::int64_t offset);
-    bool skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
+    std::int32_t skipLongLine(std::int64_t start, std::int64_t& taken, std::size_t& content);
     std::int32_t admit(OpenFile& file, std::uint8_t mode);
     void locateEntry(OpenFile& file);
     bool mayHandOver(const OpenFile& file) const;
     std::int32_t recoverJournals(OpenFile& file);
-    std::int32_t startRewrite(std::int64_t keptBytes);
+    std::int32_t keepOtherStationsOut(OpenFile& file);
+    RewriteFailure beginRewrite(OpenFile& file);
 };
 
 } // namespace fr

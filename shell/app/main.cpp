@@ -1,5 +1,5 @@
 #include "shell/app/Program.h"
 
-int main(int, char** argv) {
-    return fr::runProgram(argv[0]);
+int main(int argc, char** argv) {
+    return fr::runProgram(argc, argv);
 }

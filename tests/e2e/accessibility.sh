@@ -51,8 +51,9 @@ printf 'foo\r\n' > Z.TXT
 chmod a-w Z.TXT
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-# The beep says which way it went; ALSA's null device plays the event sound without a sound card.
-export QT_LOGGING_RULES="fr.beep.debug=true" CANBERRA_DRIVER=alsa CANBERRA_DEVICE=null
+# The beep says which way it went; ALSA's null device plays the event sound
+# (plain-environment.sh).
+export QT_LOGGING_RULES="fr.beep.debug=true"
 log=$WORK/fr.log
 run_fr() {
     exec "$fr" 2> "$log"

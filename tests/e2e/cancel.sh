@@ -21,8 +21,8 @@ trap show_log EXIT
 cd "$WORK"
 
 printf 'foo\r\n' > A.TXT
-# The beep says which way it went; ALSA's null device plays the event sound without a sound card.
-export QT_LOGGING_RULES="fr.beep.debug=true" CANBERRA_DRIVER=alsa CANBERRA_DEVICE=null
+# The beep says which way it went (plain-environment.sh plays it on ALSA's null device).
+export QT_LOGGING_RULES="fr.beep.debug=true"
 run_fr() {
     exec "$fr" 2> "$log"
 }

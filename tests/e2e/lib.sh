@@ -2,6 +2,8 @@
 # Every wait polls with a bound; nothing sleeps for a fixed time to let things happen.
 set -euo pipefail
 
+source "$(dirname "${BASH_SOURCE[0]}")/../plain-environment.sh"
+
 # Generous, for loaded machines and sanitizer builds; a passing test waits far less.
 WAIT_SECONDS=60
 FR_PID=

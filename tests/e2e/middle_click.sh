@@ -21,7 +21,8 @@ click() {
 }
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
-export QT_LOGGING_RULES="fr.beep.debug=true" CANBERRA_DRIVER=alsa CANBERRA_DEVICE=null
+# The beep says which way it went (plain-environment.sh plays it on ALSA's null device).
+export QT_LOGGING_RULES="fr.beep.debug=true"
 log=$WORK/fr.log
 run_fr() {
     exec "$fr" 2> "$log"

@@ -130,5 +130,49 @@ TEST_F(BackgroundCommitTest, FailuresAmongManyInFlightAreEachReportedOnceInFileO
     EXPECT_EQ(hiddenNames(), std::set<std::string>{});
 }
 
+/// Fails the rename that puts one file's new content in place, whichever thread makes it.
+class FailingRenameOf : public test::FaultySystemCalls {
+public:
+    explicit FailingRenameOf(std::string name) : name_(std::move(name)) {}
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        if (name_ == to) {
+            errno = EIO;
+            return -1;
+        }
+        return FaultySystemCalls::renameat(fromDirFd, from, toDirFd, to);
+    }
+
+private:
+    std::string name_;
+};
+
+// The 7th file's commit fails in the background and the 8th cannot be opened: the 7th's box
+// comes first, while the window shows its number, "Writing: " with its name and its last
+// line; then the 8th file's progress comes back for its own box.
+TEST_F(BackgroundCommitTest, AFailedCommitIsShownInFileOrderUnderItsOwnFile) {
+    makeFiles(8);
+    fs::permissions(dir / nameOf(7), fs::perms::owner_read, fs::perm_options::replace);
+    FailingRenameOf failing(nameOf(6));
+    test::RecordingWindow window({true, &state});
+    test::runReplace(state, failing, window, "foo", "foo+", 3);
+    const std::string record = window.record();
+    const std::string writingBox = R"(SetControlText 16 "Writing: f106.txt     "
+Redisplay 15 17 [FileNo 7, LineNo 2]
+ShowMessage "An error occurred while writing: f106.txt     |Error: (5) Access Denied" [LineNo 2]
+)";
+    const std::string openingBox = R"(SetControlText 16 "Opening: f107.txt     "
+Redisplay 15 17 [FileNo 8, LineNo 0]
+ShowMessage "An error occurred while opening: f107.txt     |Error: (5) Access Denied" [LineNo 0]
+)";
+    const std::size_t writing = record.find(writingBox);
+    ASSERT_NE(writing, std::string::npos) << record;
+    EXPECT_LT(writing, record.find(openingBox)) << record;
+    EXPECT_EQ(record.find("ShowMessage", writing + writingBox.size()),
+              record.find(openingBox) + openingBox.find("ShowMessage"))
+        << "no other box between: " << record;
+    EXPECT_EQ(dir.readBack(nameOf(6)), formerOf(6));
+    EXPECT_EQ(dir.readBack(nameOf(5)), rewrittenOf(5));
+}
+
 } // namespace
 } // namespace fr

@@ -3,7 +3,7 @@
 #include "engine/filelist/BuildFileList.h"
 #include "engine/run/LineScan.h"
 #include "engine/run/ProcessFiles.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 #include "tests/run/RecordingWindow.h"
 
 #include <map>

@@ -37,6 +37,10 @@ int FaultySystemCalls::fstat(int fd, struct stat* info) {
     return fails("fstat") ? -1 : PosixSystemCalls::fstat(fd, info);
 }
 
+int FaultySystemCalls::fstatfs(int fd, struct statfs* info) {
+    return fails("fstatfs") ? -1 : PosixSystemCalls::fstatfs(fd, info);
+}
+
 int FaultySystemCalls::lstatat(int dirFd, const char* path, struct stat* info) {
     return fails("lstatat") ? -1 : PosixSystemCalls::lstatat(dirFd, path, info);
 }
@@ -102,8 +106,16 @@ off_t FaultySystemCalls::seekData(int fd, off_t offset) {
     return fails("seekData") ? -1 : PosixSystemCalls::seekData(fd, offset);
 }
 
+off_t FaultySystemCalls::seekHole(int fd, off_t offset) {
+    return fails("seekHole") ? -1 : PosixSystemCalls::seekHole(fd, offset);
+}
+
 int FaultySystemCalls::birthTime(int fd, struct timespec& born) {
     return fails("birthTime") ? -1 : PosixSystemCalls::birthTime(fd, born);
+}
+
+int FaultySystemCalls::fileHandle(int fd, std::string& handle) {
+    return fails("fileHandle") ? -1 : PosixSystemCalls::fileHandle(fd, handle);
 }
 
 int FaultySystemCalls::listDirectory(int dirFd, std::vector<std::string>& names) {

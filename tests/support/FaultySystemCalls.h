@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <functional>
 #include <map>
@@ -50,6 +50,7 @@ public:
     int openat(int dirFd, const char* path, int flags, mode_t mode) override;
     int close(int fd) override;
     int fstat(int fd, struct stat* info) override;
+    int fstatfs(int fd, struct statfs* info) override;
     int lstatat(int dirFd, const char* path, struct stat* info) override;
     int realpath(const char* path, std::string& resolved) override;
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override;
@@ -67,7 +68,9 @@ public:
     int fcntlLock(int fd, int command, struct flock* lock) override;
     int mkdirat(int dirFd, const char* path, mode_t mode) override;
     off_t seekData(int fd, off_t offset) override;
+    off_t seekHole(int fd, off_t offset) override;
     int birthTime(int fd, struct timespec& born) override;
+    int fileHandle(int fd, std::string& handle) override;
     int listDirectory(int dirFd, std::vector<std::string>& names) override;
     int prefetch(const char* path) override;
 

@@ -2,7 +2,7 @@
 
 #include "engine/run/WindowOps.h"
 #include "engine/state/ProgramState.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 
 #include <cstddef>
 #include <string_view>

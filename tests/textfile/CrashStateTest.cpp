@@ -1,6 +1,7 @@
+#include "engine/commit/JournalCommit.h"
+#include "engine/commit/StateFolder.h"
 #include "engine/run/NullWindow.h"
-#include "engine/textfile/StateFolder.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 #include "tests/support/ReplaceRun.h"
 #include "tests/support/TempDir.h"
 #include "tests/textfile/CrashStates.h"
@@ -27,6 +28,8 @@ struct CrashCase {
     const char* name;
     Layout layout;
     int lines;
+    /// New content a rewrite in place holds in memory; the rest goes to its journal.
+    std::size_t heldBytes = JournalCommit::defaultHeldBytes;
 };
 
 struct Contents {
@@ -61,6 +64,7 @@ struct Scene {
 
     explicit Scene(Layout layout, const std::string& former) {
         fs::create_directory(state / "fr");
+        fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
         dir.create("f.txt", former);
         if (layout == Layout::HardLinked || layout == Layout::HardLinkedOnly)
             fs::create_hard_link(file, link);
@@ -83,13 +87,16 @@ struct Scene {
     }
 };
 
-std::vector<DiskOperation> recordRewrite(const Scene& scene, Layout layout, const Contents& c) {
+std::vector<DiskOperation> recordRewrite(const Scene& scene, const CrashCase& crash,
+                                         const Contents& c) {
+    const Layout layout = crash.layout;
     RecordingSystemCalls recorder;
     // The first openat makes the temporary file, or for a file with more links the journal
     // in the state folder.
     if (layout == Layout::NoTemporary || layout == Layout::HardLinkedOnly)
         recorder.failAt("openat", 1, EACCES);
     FileUnderTest f(scene.file, recorder);
+    f.file.setHeldBytesInPlace(crash.heldBytes);
     EXPECT_EQ(f.readAndRewrite(c.records), 0);
     EXPECT_EQ(scene.dir.readBack("f.txt"), c.rewritten);
     return recorder.operations;
@@ -104,7 +111,7 @@ TEST_P(CrashState, LeavesFormerOrNewContentOnceRecovered) {
     const Contents c = contentsOf(crash.lines);
     Scene scene(crash.layout, c.former);
     const DiskState initial = DiskState::read(scene.folders);
-    const std::vector<DiskOperation> operations = recordRewrite(scene, crash.layout, c);
+    const std::vector<DiskOperation> operations = recordRewrite(scene, crash, c);
     ASSERT_GT(operations.size(), 5u);
 
     int states = 0;
@@ -149,7 +156,7 @@ TEST_P(CrashState, DuringPlayBackRecoversOnTheNextRun) {
     const Contents c = contentsOf(crash.lines);
     Scene scene(crash.layout, c.former);
     const DiskState initial = DiskState::read(scene.folders);
-    const std::vector<DiskOperation> operations = recordRewrite(scene, crash.layout, c);
+    const std::vector<DiskOperation> operations = recordRewrite(scene, crash, c);
 
     // A kill just before the file is cut: the journal is hot and the file holds a mix.
     std::size_t cut = 0;
@@ -182,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CrashCase{"JournalBeside", Layout::NoTemporary, 12000},
                     CrashCase{"JournalInStateFolder", Layout::HardLinked, 12000},
                     CrashCase{"HardLinkedJournalBeside", Layout::HardLinkedOnly, 12000},
-                    CrashCase{"SmallJournal", Layout::HardLinked, 3}),
+                    CrashCase{"SmallJournal", Layout::HardLinked, 3},
+                    CrashCase{"NewContentInTheJournal", Layout::HardLinked, 12000, 64 << 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Several files committed in the background at once, one of them failing: a crash at any

@@ -51,7 +51,8 @@ void RecordingSystemCalls::opened(int fd, const std::string& path, int flags) {
     const FileKey key = renamed == current_.end() ? real : renamed->second;
     files_[fd] = key;
     if ((flags & O_CREAT) && (flags & O_EXCL))
-        operations.push_back({DiskOperation::Kind::Create, path, "", key, 0, ""});
+        operations.push_back(
+            {DiskOperation::Kind::Create, path, "", key, 0, "", status.st_mode & 07777});
 }
 
 int RecordingSystemCalls::open(const char* path, int flags, mode_t mode) {
@@ -157,6 +158,8 @@ DiskState DiskState::read(const std::vector<fs::path>& folders) {
                 const FileKey key = keyOf(entry.path());
                 state.entries[entry.path().string()] = key;
                 state.contents[key] = bytesOf(entry.path());
+                state.modes[key] =
+                    static_cast<mode_t>(fs::status(entry.path()).permissions() & fs::perms::mask);
             }
     return state;
 }
@@ -175,6 +178,8 @@ void DiskState::writeTo(const std::vector<fs::path>& folders) const {
             fs::create_hard_link(made->second, path);
         else
             overwrite(path, contents.at(key));
+        if (const auto mode = modes.find(key); mode != modes.end())
+            fs::permissions(path, static_cast<fs::perms>(mode->second));
         writtenAt.emplace(key, path);
     }
 }
@@ -185,6 +190,7 @@ void DiskState::apply(const DiskOperation& operation, std::size_t keptBytes) {
     case Kind::Create:
         entries[operation.path] = operation.file;
         contents[operation.file].clear();
+        modes[operation.file] = operation.mode;
         break;
     case Kind::Write: {
         std::string& content = contents[operation.file];

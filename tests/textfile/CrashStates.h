@@ -25,6 +25,7 @@ struct DiskOperation {
     FileKey file{};          ///< Create, Write, Truncate, SyncFile
     std::int64_t offset = 0; ///< Write; Truncate: the new length
     std::string bytes;       ///< Write
+    mode_t mode = 0;         ///< Create: the permissions the file was made with
 
     bool changesFolder() const;
     bool changesContent() const { return kind == Kind::Write || kind == Kind::Truncate; }
@@ -63,6 +64,7 @@ private:
 struct DiskState {
     std::map<std::string, FileKey> entries;
     std::map<FileKey, std::string> contents;
+    std::map<FileKey, mode_t> modes; ///< each file's permissions, as it was made
 
     /// What the folders hold now.
     static DiskState read(const std::vector<std::filesystem::path>& folders);

@@ -52,11 +52,16 @@ const std::vector<FaultCase> faultCases = {
     {"DirectoryFallsBackInPlace", Layout::Plain, "open", 2, EACCES, 0, true},
     {"LinkTargetDirectoryFallsBackInPlace", Layout::Symlinked, "open", 3, EACCES, 0, true},
     {"DirectoryStatusUnknown", Layout::Plain, "fstat", 2, EIO, 0, true},
+    {"FileSystemKindUnknown", Layout::Plain, "fstatfs", 1, EIO, 0, true},
     {"EntryCheckFailsOverToRealpath", Layout::Plain, "lstatat", 1, EIO, 0, true},
     {"TemporaryFallsBackInPlace", Layout::Plain, "openat", 1, EACCES, 0, true},
     {"TemporaryNameTaken", Layout::Plain, "openat", 1, EEXIST, 0, true},
-    {"TemporaryLockFallsBackInPlace", Layout::Plain, "fcntlLock", 2, ENOLCK, 0, true},
+    {"TemporaryLockUnavailable", Layout::Plain, "fcntlLock", 2, ENOLCK, 5, false},
+    {"TemporaryIoErrorIsNoReasonForInPlace", Layout::Plain, "openat", 1, EIO, 5, false},
+    {"TemporaryConnectionGone", Layout::Plain, "openat", 1, ENOTCONN, 5, false},
+    {"TemporaryWithoutFreeInodesFallsBackInPlace", Layout::Plain, "openat", 1, ENOSPC, 0, true},
     {"OwnerFallsBackInPlace", Layout::GivenAway, "fchown", 1, EPERM, 0, true},
+    {"OwnerIoError", Layout::GivenAway, "fchown", 1, EIO, 5, false},
     {"WriteDiskFull", Layout::Plain, "pwrite", 1, ENOSPC, 5, false},
     {"WriteIo", Layout::Plain, "pwrite", 1, EIO, 5, false},
     {"FsyncTemporary", Layout::Plain, "fsync", 1, EIO, 5, false},
@@ -68,7 +73,8 @@ const std::vector<FaultCase> faultCases = {
     {"SetAttribute", Layout::Plain, "fsetxattr", 1, EIO, 5, false},
     {"SetAttributeNotPermitted", Layout::Plain, "fsetxattr", 1, EPERM, 0, true},
     {"Chmod", Layout::Plain, "fchmod", 1, EIO, 5, false},
-    {"IdentityCheck", Layout::Plain, "lstatat", 2, EIO, 90, false},
+    {"JournalBesideLookedUp", Layout::Plain, "lstatat", 2, EIO, 90, false},
+    {"IdentityCheck", Layout::Plain, "lstatat", 3, EIO, 5, false},
     {"Rename", Layout::Plain, "renameat", 1, EIO, 5, false},
     {"FsyncDirectoryAfterRename", Layout::Plain, "fsync", 2, EIO, 90, true},
     // Rewritten in place under a journal: the tail read, then the identity check, the
@@ -77,7 +83,10 @@ const std::vector<FaultCase> faultCases = {
     // fsync, and the journal's removal. A journal that cannot be written there goes beside
     // the file.
     {"InPlaceReadTail", Layout::HardLinked, "pread", 2, EIO, 5, false},
-    {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 90, false},
+    {"InPlaceIdentityCheck", Layout::HardLinked, "fstat", 3, EIO, 5, false},
+    {"StateFolderStatusUnknownGoesBeside", Layout::HardLinked, "fstat", 4, EIO, 0, true},
+    {"JournalWithoutBirthTime", Layout::HardLinked, "birthTime", 1, ENODATA, 0, true},
+    {"JournalWithoutHandle", Layout::HardLinked, "fileHandle", 1, EOPNOTSUPP, 0, true},
     {"JournalWithoutPath", Layout::HardLinked, "realpath", 1, ENOENT, 0, true},
     {"JournalRefusedInStateFolderGoesBeside", Layout::HardLinked, "openat", 1, EACCES, 0, true},
     {"JournalCopyReadFailsGoesBeside", Layout::HardLinked, "pread", 3, EIO, 0, true},
@@ -85,6 +94,7 @@ const std::vector<FaultCase> faultCases = {
     {"JournalLockFailsGoesBeside", Layout::HardLinked, "fcntlLock", 2, ENOLCK, 0, true},
     {"JournalFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 1, EIO, 0, true},
     {"JournalFolderFsyncFailsGoesBeside", Layout::HardLinked, "fsync", 2, EIO, 0, true},
+    {"InPlaceRecheck", Layout::HardLinked, "fstat", 5, EIO, 5, false},
     {"InPlaceWriteDiskFull", Layout::HardLinked, "pwrite", 3, ENOSPC, 5, false},
     {"InPlaceTruncate", Layout::HardLinked, "ftruncate", 1, EIO, 5, false},
     {"InPlaceFsync", Layout::HardLinked, "fsync", 3, EIO, 5, false},
@@ -208,6 +218,10 @@ protected:
     void SetUp() override {
         dir.create("f.txt", former);
         std::filesystem::create_hard_link(dir / "f.txt", dir / "link.txt");
+        tear();
+    }
+    void tear() {
+        dir.create("f.txt", former);
         FaultySystemCalls system;
         system.failAt("ftruncate", 1, EIO);
         system.failAt("pwrite", 4, EIO);
@@ -223,6 +237,40 @@ protected:
     const StateFolderAt stateFolder{state.path().string()};
     std::string torn;
 };
+
+// The journals are looked up, checked and read at open: a failure that leaves it unknown
+// whether a journal is hot keeps the file closed, though a journal found elsewhere is still
+// played back; one that only leaves a check undecided lets the others decide.
+TEST_F(TornHardLinkedFile, FaultsWhileTheJournalIsLookedAt) {
+    struct RecoveryFault {
+        const char* call;
+        int occurrence;
+        int error;
+        std::int32_t code;
+        bool healed;
+    };
+    const RecoveryFault faults[] = {
+        {"lstatat", 2, EIO, 90, true},          // beside the file
+        {"lstatat", 3, EIO, 90, false},         // in the state folder
+        {"openat", 1, EACCES, 90, false},       // the journal found there
+        {"seekHole", 1, EINVAL, 0, true},       // holes unknown: the checksums decide
+        {"fileHandle", 1, EOPNOTSUPP, 0, true}, // the birth time decides
+        {"birthTime", 1, ENODATA, 0, true},     // the handle decides
+    };
+    for (const RecoveryFault& fault : faults) {
+        const std::string what = std::string(fault.call) + " " + std::to_string(fault.occurrence);
+        FaultySystemCalls system;
+        system.failAt(fault.call, fault.occurrence, fault.error);
+        FileUnderTest f((dir / "f.txt").string(), system);
+        f.file.OPEN(0x22);
+        EXPECT_TRUE(system.failed()) << what;
+        EXPECT_EQ(f.error.ErrorCode, fault.code) << what;
+        f.file.CLOSE();
+        EXPECT_EQ(dir.readBack("f.txt"), fault.healed ? former : torn) << what;
+        if (dir.readBack("f.txt") != torn)
+            tear();
+    }
+}
 
 TEST_F(TornHardLinkedFile, AHotJournalThatCannotBePlayedBackKeepsTheFileFromBeingOpened) {
 

@@ -1,7 +1,8 @@
-#include "engine/textfile/Journal.h"
-#include "engine/textfile/Leftovers.h"
-#include "engine/textfile/StateFolder.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/commit/Journal.h"
+#include "engine/commit/JournalFormat.h"
+#include "engine/commit/Leftovers.h"
+#include "engine/commit/StateFolder.h"
+#include "engine/system/SystemCalls.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
 #include "tests/textfile/TextFileTestSupport.h"
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(TextFile, LinkOwner, testing::ValuesIn(linkOwnerCases),
 
 struct LeftoverCase {
     const char* name;
-    enum Kind { Stale, Held, Link } kind;
+    enum Kind { Stale, Held, Link, TwoLinks, Stranger } kind;
     bool removed;
 };
 
@@ -157,6 +158,8 @@ const LeftoverCase leftoverCases[] = {
     {".f.txt.fr-ABCDEF", LeftoverCase::Stale, false},
     {".f.txt.fr-abc-12", LeftoverCase::Stale, false},
     {".f.txt.fr-link00", LeftoverCase::Link, false},
+    {".f.txt.fr-twice0", LeftoverCase::TwoLinks, false},
+    {".f.txt.fr-theirs", LeftoverCase::Stranger, false},
 };
 
 TEST(TextFileLeftovers, RewriteRemovesOnlyTheTemporariesOfTheNameThatNoOneHolds) {
@@ -167,6 +170,9 @@ TEST(TextFileLeftovers, RewriteRemovesOnlyTheTemporariesOfTheNameThatNoOneHolds)
     std::set<std::string> kept{"f.txt"};
     std::vector<int> holders;
     for (const LeftoverCase& c : leftoverCases) {
+        // Only root can make a file of another user.
+        if (c.kind == LeftoverCase::Stranger && geteuid() != 0)
+            continue;
         switch (c.kind) {
         case LeftoverCase::Stale:
             dir.create(c.name, "partial new content");
@@ -177,6 +183,14 @@ TEST(TextFileLeftovers, RewriteRemovesOnlyTheTemporariesOfTheNameThatNoOneHolds)
             break;
         case LeftoverCase::Link:
             fs::create_symlink(outside / "target.txt", dir / c.name);
+            break;
+        case LeftoverCase::TwoLinks:
+            dir.create(c.name, "partial new content");
+            fs::create_hard_link(dir / c.name, outside / "second-link");
+            break;
+        case LeftoverCase::Stranger:
+            dir.create(c.name, "another user's file");
+            ASSERT_EQ(::chown((dir / c.name).c_str(), 1234, 1234), 0);
             break;
         }
         if (!c.removed)
@@ -250,6 +264,60 @@ TEST(TextFileLeftovers, TemporaryOfAKilledRewriteGoesWithTheNextRewrite) {
     EXPECT_EQ(entries(dir.path()), std::set<std::string>{"f.txt"});
 }
 
+// Another station shortens or lengthens the file between OPEN and the reading of its lines:
+// what is read is not the file, so the read fails as changed by another station, and no
+// rewrite follows.
+TEST(TextFileRaces, AFileThatEndsElsewhereThanItsSizeAtOpenIsReportedAsChanged) {
+    const std::pair<const char*, std::string> changes[] = {
+        {"shortened", "first line\r\n"},
+        {"lengthened", former + "a line added meanwhile\r\n"},
+    };
+    for (const auto& [what, changed] : changes) {
+        TempDir dir;
+        dir.create("f.txt", former);
+        FileUnderTest f((dir / "f.txt").string());
+        f.file.OPEN(0x22);
+        ASSERT_EQ(f.error.ErrorCode, 0);
+        dir.create("f.txt", changed);
+        std::int32_t endCode = 0;
+        EXPECT_TRUE(f.readAll(endCode).empty()) << what;
+        EXPECT_EQ(endCode, 89) << what;
+        f.file.CLOSE();
+        EXPECT_EQ(dir.readBack("f.txt"), changed) << what;
+    }
+}
+
+// Another copy of fr is killed while it rewrites a file in place after this run listed the
+// folder: its journal is missing from the listing, yet found before the file is read, as the
+// file changed after the listing.
+TEST(TextFileRaces, AJournalLeftDuringTheRunIsFoundBeforeTheFileIsRead) {
+    TempDir dir;
+    dir.create("a.txt", former);
+    dir.create("x.txt", former);
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    FileUnderTest run((dir / "a.txt").string());
+    ASSERT_EQ(run.readAndRewrite(newRecords), 0);
+
+    FaultySystemCalls killed;
+    killed.failAt("openat", 1, EACCES); // no temporary file: in place, the journal beside
+    killed.failAt("ftruncate", 1, EIO); // the overwrite stops short
+    killed.failAt("pwrite", 4, EIO);    // and so does its play-back
+    FileUnderTest other((dir / "x.txt").string(), killed);
+    ASSERT_EQ(other.readAndRewrite({"NEW"}), 90);
+    ASSERT_NE(dir.readBack("x.txt"), former);
+    ASSERT_TRUE(fs::exists(dir / ".x.txt.fr-journal"));
+
+    run.name = (dir / "x.txt").string();
+    run.file.OPEN(0x22);
+    ASSERT_EQ(run.error.ErrorCode, 0);
+    std::int32_t endCode = 0;
+    EXPECT_EQ(run.readAll(endCode), formerLines);
+    run.file.CLOSE();
+    EXPECT_EQ(dir.readBack("x.txt"), former);
+    EXPECT_FALSE(fs::exists(dir / ".x.txt.fr-journal"));
+}
+
 enum class JournalPlace { Beside, StateFolder };
 
 // A hard-linked file whose rewrite in place failed at the cut and again while its former
@@ -260,10 +328,9 @@ protected:
         dir.create("f.txt", former);
         fs::create_hard_link(dir / "f.txt", dir / "link.txt");
         const struct stat status = statusOf(dir / "f.txt");
-        journalPath =
-            GetParam() == JournalPlace::Beside
-                ? dir / ".f.txt.fr-journal"
-                : state.path() / "fr" / journal::stateFolderName(status.st_dev, status.st_ino);
+        journalPath = GetParam() == JournalPlace::Beside
+                          ? dir / ".f.txt.fr-journal"
+                          : state.path() / "fr" / journal::stateFolderName(status.st_ino);
         FaultySystemCalls system;
         // A file with more links has its journal in the state folder unless that is refused.
         if (GetParam() == JournalPlace::Beside)
@@ -323,12 +390,17 @@ TEST_P(TornFile, JournalIsKeptWhenTheNameHoldsAnotherFile) {
     EXPECT_TRUE(fs::exists(journalPath));
 }
 
-TEST_P(TornFile, JournalCutShortIsRemovedAndTheFileLeftAsItIs) {
+// The file was touched, so the journal was whole once: it is kept for the user, and the
+// file is not read or rewritten while it is there.
+TEST_P(TornFile, JournalCutShortAfterTheFileWasTouchedIsKept) {
     const std::string torn = dir.readBack("f.txt");
     fs::resize_file(journalPath, fs::file_size(journalPath) - 3);
-    recover();
+    if (GetParam() == JournalPlace::StateFolder)
+        recoverStateFolder(systemCalls());
+    FileUnderTest f((dir / "f.txt").string());
+    EXPECT_EQ(f.readAndRewrite(newRecords), 90);
     EXPECT_EQ(dir.readBack("f.txt"), torn);
-    EXPECT_FALSE(fs::exists(journalPath));
+    EXPECT_TRUE(fs::exists(journalPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextFileJournal, TornFile,

@@ -1,4 +1,4 @@
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 #include "tests/support/TempDir.h"
 #include "tests/textfile/TextFileTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "engine/run/BlockScan.h"
 #include "engine/run/LineScan.h"
 #include "engine/state/ErrorState.h"
-#include "engine/textfile/SystemCalls.h"
+#include "engine/system/SystemCalls.h"
 #include "engine/textfile/TextFile.h"
 
 #include <algorithm>
