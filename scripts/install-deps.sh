@@ -9,14 +9,15 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest
 # dbus-daemon, x11-session-utils (xsm) and x11-xserver-utils (iceauth): the log-off tests.
 # The fonts are those that the window's layout is tested with; qt6ct and python3 serve the
 # end-to-end test of the dark palette and of a large font. dbus, at-spi2-core,
-# python3-pyatspi, weston and qt6-wayland: the tests on the accessibility bus and on Wayland.
+# python3-pyatspi, weston and qt6-wayland: the tests on the accessibility bus and on Wayland;
+# orca: the test with the real screen reader.
 # sshfs and openssh: the share tests, two stations on a folder served by a private sshd.
 test_packages=(libgtest-dev googletest xvfb xdotool x11-utils xauth imagemagick
                libacl1-dev acl attr clang-format dbus-daemon x11-session-utils
                x11-xserver-utils
                fonts-dejavu-core fonts-noto-core fonts-liberation2 fonts-cantarell qt6ct python3
                dbus at-spi2-core python3-pyatspi weston qt6-wayland sound-theme-freedesktop
-               sshfs openssh-server openssh-client)
+               sshfs openssh-server openssh-client orca)
 # Only the fuzzers need clang and its runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 bench_packages=(libgtest-dev ripgrep sd hyperfine time)

@@ -6,13 +6,20 @@
 
 namespace fr {
 
-/// Field numbers of the main window's controls.
+/// Field numbers of the main window's controls, in the order of their creation.
 namespace control {
+inline constexpr int panel = 1;
+inline constexpr int maskPrompt = 2;
 inline constexpr int maskEntry = 3;
+inline constexpr int fileCountPrompt = 4;
 inline constexpr int fileCount = 5;
+inline constexpr int searchPrompt = 6;
 inline constexpr int searchEntry = 7;
+inline constexpr int replacePrompt = 8;
 inline constexpr int replaceEntry = 9;
 inline constexpr int caseCheckBox = 10;
+inline constexpr int matchesFoundPrompt = 11;
+inline constexpr int filesFoundPrompt = 12;
 inline constexpr int matchesFound = 13;
 inline constexpr int filesFound = 14;
 inline constexpr int fileNumber = 15;
@@ -20,6 +27,8 @@ inline constexpr int progressText = 16;
 inline constexpr int lineNumber = 17;
 inline constexpr int okButton = 18;
 inline constexpr int cancelButton = 19;
+/// Controls are numbered from 1 to count.
+inline constexpr int count = 19;
 } // namespace control
 
 /// A 4-byte icon or cursor value; FF 01 lo hi names the system's standard image

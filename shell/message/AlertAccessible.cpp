@@ -1,7 +1,7 @@
 #include "shell/message/AlertAccessible.h"
 
 #include "shell/message/MessageBox.h"
-#include "shell/window/AccessibleCache.h"
+#include "shell/toolkit/AccessibleCache.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -17,11 +17,12 @@ QAccessibleInterface* alertInterface(const QString&, QObject* object) {
 
 } // namespace
 
-void describeAlert(MessageBox& box, QLabel& icon, const QString& iconName, const QString& text) {
+void describeAlert(MessageBox& box, QLabel& icon, const QString& iconName, QLabel& textLabel,
+                   const QString& text) {
     QAccessible::installFactory(alertInterface);
     renewAccessibleInterface(box);
-    box.setAccessibleDescription(text);
     icon.setAccessibleName(iconName);
+    textLabel.setAccessibleName(text);
 }
 
 } // namespace fr

@@ -62,7 +62,7 @@ MessageBox::MessageBox(QWidget* owner, const QString& text, const QString& capti
     });
 
     describeAlert(
-        *this, *iconLabel_, QStringLiteral("Error"),
+        *this, *iconLabel_, QStringLiteral("Error"), *textLabel_,
         messageLines(text, QFontMetrics(font()), std::numeric_limits<int>::max()).join(u'\n'));
     layOut();
     placeOver(owner);

@@ -1,37 +1,25 @@
 #include "shell/window/AccessibleNames.h"
 
-#include "shell/window/AccessibleCache.h"
+#include "shell/toolkit/AccessibleCache.h"
+#include "shell/window/Announcer.h"
+#include "shell/window/ControlTable.h"
+#include "shell/window/EntryAccessible.h"
 #include "shell/window/MainWindow.h"
+#include "shell/window/TextEntry.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QLabel>
-#include <array>
 
 namespace fr {
 namespace {
 
-/// A display's prompt: the label that shows it, or a name where the window shows none.
-struct DisplayPrompt {
-    int display;
-    int label; // 0: none
-    const char* name;
-};
-
-// Labels 4, 11 and 12 are "Nr of files:", "Matches found:" and "Files found:".
-constexpr std::array<DisplayPrompt, 6> displayPrompts{{
-    {control::fileCount, 4, nullptr},
-    {control::matchesFound, 11, nullptr},
-    {control::filesFound, 12, nullptr},
-    {control::fileNumber, 0, "File number"},
-    {control::progressText, 0, "Progress"},
-    {control::lineNumber, 0, "Line number"},
-}};
-
-QString promptText(const MainWindow& window, const DisplayPrompt& prompt) {
-    if (prompt.label == 0)
-        return QString::fromLatin1(prompt.name);
-    QString text = static_cast<QLabel*>(window.control(prompt.label))->text();
+/// What names a display: its prompt's text without the colon, or its spoken name where the
+/// window shows no prompt.
+QString promptText(const MainWindow& window, const ControlDefinition& display) {
+    if (display.prompt == 0)
+        return QString::fromLatin1(display.spokenName);
+    QString text = static_cast<QLabel*>(window.control(display.prompt))->text();
     if (text.endsWith(u':'))
         text.chop(1);
     return text;
@@ -89,13 +77,15 @@ private:
 QAccessibleInterface* mainWindowInterface(const QString&, QObject* object) {
     if (auto* window = qobject_cast<MainWindow*>(object))
         return new WindowAccessible(window);
+    if (auto* entry = qobject_cast<TextEntry*>(object))
+        return new EntryAccessible(entry);
     auto* label = qobject_cast<QLabel*>(object);
     auto* window = label ? qobject_cast<MainWindow*>(label->parentWidget()) : nullptr;
     if (window == nullptr)
         return nullptr;
-    for (const DisplayPrompt& prompt : displayPrompts)
-        if (window->control(prompt.display) == label)
-            return new DisplayAccessible(label, promptText(*window, prompt));
+    for (const ControlDefinition& definition : controlTable)
+        if (isDisplay(definition) && window->control(definition.number) == label)
+            return new DisplayAccessible(label, promptText(*window, definition));
     return nullptr;
 }
 
@@ -108,24 +98,22 @@ QString accessibleName(const MainWindow& window, int control) {
 void describeMainWindow(MainWindow& window) {
     QAccessible::installFactory(mainWindowInterface);
     renewAccessibleInterface(window);
-    for (const DisplayPrompt& prompt : displayPrompts) {
-        renewAccessibleInterface(*window.control(prompt.display));
-        if (prompt.label != 0)
-            static_cast<QLabel*>(window.control(prompt.label))
-                ->setBuddy(window.control(prompt.display));
-    }
+    for (const ControlDefinition& definition : controlTable)
+        if (isDisplay(definition) || definition.kind == ControlKind::Entry)
+            renewAccessibleInterface(*window.control(definition.number));
+    new Announcer(&window);
     auto* box = static_cast<QCheckBox*>(window.control(control::caseCheckBox));
     box->setAccessibleName(box->text().trimmed());
 }
 
-void announceRunStart(MainWindow& window) {
-    window.setAccessibleDescription(QString());
+void announceRunEnd(MainWindow& window) {
+    window.findChild<Announcer*>()->announce(accessibleName(window, control::matchesFound) +
+                                             QStringLiteral(", ") +
+                                             accessibleName(window, control::filesFound));
 }
 
-void announceRunEnd(MainWindow& window) {
-    window.setAccessibleDescription(accessibleName(window, control::matchesFound) +
-                                    QStringLiteral(", ") +
-                                    accessibleName(window, control::filesFound));
+void announceFileCount(MainWindow& window) {
+    window.findChild<Announcer*>()->announce(accessibleName(window, control::fileCount));
 }
 
 } // namespace fr

@@ -3,11 +3,18 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <canberra.h>
+#include <vector>
 
 namespace fr {
 namespace {
 
 Q_LOGGING_CATEGORY(beepLog, "fr.beep", QtWarningMsg)
+
+/// Contexts that live on, reachable, until the process ends.
+std::vector<ca_context*>& keptContexts() {
+    static auto* kept = new std::vector<ca_context*>;
+    return *kept;
+}
 
 } // namespace
 
@@ -22,8 +29,10 @@ Beep::Beep() {
 }
 
 Beep::~Beep() {
+    // Destroying a context unloads its sound driver while the thread that played the last
+    // sound may still be on its way out, which crashes a program that ends right after a beep.
     if (context_ != nullptr)
-        ca_context_destroy(context_);
+        keptContexts().push_back(context_);
 }
 
 Beep::Path Beep::sound() {

@@ -1,9 +1,10 @@
 #include "shell/window/MainWindow.h"
 
 #include "engine/filelist/BuildFileList.h"
+#include "shell/toolkit/DialogUnits.h"
 #include "shell/window/AccessibleNames.h"
 #include "shell/window/ContrastColours.h"
-#include "shell/window/DialogUnits.h"
+#include "shell/window/ControlTable.h"
 #include "shell/window/NumberFormat.h"
 #include "shell/window/TextEntry.h"
 #include "shell/window/TextRoom.h"
@@ -24,76 +25,16 @@
 
 namespace fr {
 
-/// The variable that a control shows or edits: a text for an entry, the flag of the check
-/// box, a count for a number display.
-using BoundVariable =
-    std::variant<std::monostate, FixedText<13> ProgramState::*, FixedText<64> ProgramState::*,
-                 std::uint8_t ProgramState::*, std::int32_t ProgramState::*>;
-
-enum class ControlKind { Panel, Prompt, Entry, Label, NumberDisplay, CheckBox, Button };
-enum class TextColour { Window, Blue, Green };
-
-/// One control of the window. A width or height of 0 sizes the control to its text.
-struct ControlDefinition {
-    int number;
-    ControlKind kind;
-    const char* text; // a number display's format
-    int x;
-    int y;
-    int width;
-    int height;
-    TextColour colour;
-    BoundVariable variable;
-};
-
 namespace {
 
 using enum ControlKind;
 using enum TextColour;
-using S = ProgramState;
-
-// In the order of creation, which is also the order of the focus under Tab.
-constexpr std::array<ControlDefinition, MainWindow::controlCount> controlTable{{
-    {1, Panel, "", 5, 6, 220, 95, Window, {}},
-    {2, Prompt, "&File (-mask):", 14, 15, 0, 0, Window, {}},
-    {3, Entry, "", 64, 15, 60, 10, Window, &S::FileMask},
-    {4, Label, "Nr of files:", 155, 15, 0, 0, Window, {}},
-    {5, NumberDisplay, "n4", 194, 15, 0, 0, Blue, &S::FileCount},
-    {6, Prompt, "&Search for:", 14, 29, 0, 0, Window, {}},
-    {7, Entry, "", 64, 29, 150, 10, Window, &S::SearchText},
-    {8, Prompt, "&Replace with:", 14, 43, 0, 0, Window, {}},
-    {9, Entry, "", 64, 43, 150, 10, Window, &S::ReplaceText},
-    {10, CheckBox, " NOT case sensitive", 64, 57, 0, 0, Window, &S::IgnoreCase},
-    {11, Label, "Matches found:", 14, 72, 0, 0, Window, {}},
-    {12, Label, "Files found:", 155, 72, 0, 0, Window, {}},
-    {13, NumberDisplay, "n7", 64, 72, 0, 0, Blue, &S::MatchesFound},
-    {14, NumberDisplay, "n4", 194, 72, 0, 0, Blue, &S::FilesFound},
-    {15, NumberDisplay, "n4b", 14, 84, 0, 0, Green, &S::FileNo},
-    {16, Label, "", 64, 84, 0, 0, Green, {}},
-    {17, NumberDisplay, "n6b", 188, 84, 0, 0, Green, &S::LineNo},
-    {18, Button, "&Ok", 58, 106, 45, 14, Window, {}},
-    {19, Button, "&Cancel", 126, 106, 45, 14, Window, {}},
-}};
-
-constexpr bool numberedInOrder() {
-    for (std::size_t i = 0; i < controlTable.size(); ++i)
-        if (controlTable[i].number != static_cast<int>(i) + 1)
-            return false;
-    return true;
-}
-static_assert(numberedInOrder(), "controlTable[n - 1] is control n");
 
 template <typename Member> constexpr bool isText = false;
 template <std::size_t N> constexpr bool isText<FixedText<N> ProgramState::*> = true;
 
 template <typename Member> struct Pointee;
 template <typename T> struct Pointee<T ProgramState::*> { using Type = T; };
-
-const ControlDefinition* definitionOf(int number) {
-    if (number < 1 || number > MainWindow::controlCount)
-        return nullptr;
-    return &controlTable[static_cast<std::size_t>(number - 1)];
-}
 
 /// The width in bytes of an entry's text variable.
 std::size_t byteWidth(const BoundVariable& variable) {
@@ -193,17 +134,19 @@ void MainWindow::createControls() {
             colours->add(*widget, colourOf(definition.colour));
         controls_[static_cast<std::size_t>(definition.number - 1)] = widget;
     }
-    // A prompt's keyboard letter moves the focus to the entry that follows it.
+    // A prompt names its control for screen readers; its keyboard letter moves the focus there.
     for (const ControlDefinition& definition : controlTable)
-        if (definition.kind == Prompt)
-            static_cast<QLabel*>(control(definition.number))
-                ->setBuddy(control(definition.number + 1));
+        if (definition.prompt != 0)
+            static_cast<QLabel*>(control(definition.prompt))->setBuddy(control(definition.number));
 
     auto* ok = static_cast<QPushButton*>(control(control::okButton));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &MainWindow::onOk);
     connect(static_cast<QPushButton*>(control(control::cancelButton)), &QPushButton::clicked, this,
-            [this] { services_->RequestClose(); });
+            [this] {
+                focusButton(control::cancelButton);
+                services_->RequestClose();
+            });
 
     for (const ControlDefinition& definition : controlTable)
         if (!std::holds_alternative<std::monostate>(definition.variable))
@@ -267,6 +210,8 @@ QWidget* MainWindow::createEntry(const ControlDefinition& definition, const QRec
     connect(entry, &TextEntry::refused, this, [this] { services_->SoundBeep(); });
     connect(entry, &TextEntry::accepted, this,
             [this, number = definition.number] { acceptEntry(number); });
+    connect(entry, &TextEntry::undoRequested, this,
+            [this, number = definition.number] { showVariable(number); });
     return entry;
 }
 
@@ -343,17 +288,24 @@ void MainWindow::acceptEntry(int number) {
                 state_.*member = typed;
         },
         definitionOf(number)->variable);
-    entry->showValue(typed);
+    // The entry goes on showing the text as typed, trailing spaces and all.
+    entry->setModified(false);
     state_.MatchesFound = 0;
     state_.FilesFound = 0;
     if (number == control::maskEntry) {
         BuildFileList(state_);
         if (state_.FileCount == 0) {
             services_->SoundBeep();
-            services_->SelectControl(control::maskEntry);
+            // The focus is on its way to another control. Taking it back from within that
+            // move would leave screen readers told last of the other control.
+            QMetaObject::invokeMethod(
+                this, [this] { services_->SelectControl(control::maskEntry); },
+                Qt::QueuedConnection);
         }
     }
     updateNumberDisplays();
+    if (number == control::maskEntry)
+        announceFileCount(*this);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -368,6 +320,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void MainWindow::focusButton(int number) {
+    // A keyboard letter presses a button without moving the focus; moving it here accepts a
+    // changed entry before the button's press is handled, as a click does.
+    control(number)->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::pressDefaultButton() {
@@ -396,11 +354,9 @@ bool MainWindow::inputsRefused() {
 void MainWindow::onOk() {
     if (running_)
         return;
-    // A changed entry is accepted before the button's press is handled.
-    control(control::okButton)->setFocus(Qt::OtherFocusReason);
+    focusButton(control::okButton);
     if (!inputsRefused()) {
         running_ = true;
-        announceRunStart(*this);
         run_(*services_);
         running_ = false;
         services_->showPendingValues();

@@ -17,14 +17,13 @@ struct ControlDefinition;
 
 /// The program's one window: the mask, search and replacement entries, the case check box,
 /// the counters and the progress display, bound to the variables of the program state.
-/// Controls are named by their field numbers (see WindowOps.h).
+/// Controls are named by their field numbers (see WindowOps.h); ControlTable.h says what
+/// each one is.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     /// What Ok starts once the inputs have passed the window's checks.
     using Run = std::function<void(WindowOps&)>;
-    /// Controls are numbered from 1 to controlCount.
-    static constexpr int controlCount = 19;
 
     MainWindow(ProgramState& state, const Charset& charset, Run run);
     ~MainWindow() override;
@@ -56,6 +55,7 @@ private:
     QWidget* createEntry(const ControlDefinition& definition, const QRect& area);
 
     void acceptEntry(int number);
+    void focusButton(int number);
     void pressDefaultButton();
     void onOk();
     bool inputsRefused();
@@ -66,7 +66,7 @@ private:
     const Charset& charset_;
     Run run_;
     std::unique_ptr<WindowServices> services_;
-    std::array<QWidget*, controlCount> controls_{};
+    std::array<QWidget*, control::count> controls_{};
     bool running_ = false;
     bool closeHeld_ = false;
     bool closing_ = false;

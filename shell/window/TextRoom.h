@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/window/DialogUnits.h"
+#include "shell/toolkit/DialogUnits.h"
 
 #include <QFont>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "shell/message/MessageBox.h"
 #include "shell/window/MainWindow.h"
 #include "shell/window/ProgramText.h"
+#include "shell/window/TextEntry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,19 +12,13 @@
 #include <algorithm>
 
 namespace fr {
-namespace {
-
-constexpr int lastControl = control::cancelButton;
-
-} // namespace
-
 WindowServices::WindowServices(MainWindow& window, const Charset& charset,
                                const StartupConfig& config)
     : window_(window), charset_(charset), config_(config) {}
 
 template <typename Action> void WindowServices::forEachControl(int first, int last, Action action) {
     const ControlRange range =
-        first == 0 ? ControlRange{1, lastControl} : normalizedRange(first, last);
+        first == 0 ? ControlRange{1, control::count} : normalizedRange(first, last);
     for (int number = range.first; number <= range.last; ++number)
         if (QWidget* widget = window_.control(number))
             action(number, widget);
@@ -31,8 +26,8 @@ template <typename Action> void WindowServices::forEachControl(int first, int la
 
 void WindowServices::Redisplay(int first, int last) {
     const ControlRange range =
-        first == 0 ? ControlRange{1, lastControl} : normalizedRange(first, last);
-    for (int number = std::max(range.first, 1); number <= std::min(range.last, lastControl);
+        first == 0 ? ControlRange{1, control::count} : normalizedRange(first, last);
+    for (int number = std::max(range.first, 1); number <= std::min(range.last, control::count);
          ++number)
         pending_.set(static_cast<std::size_t>(number));
     // A run calls this for every line, and reading the clock costs more than the rest of
@@ -59,7 +54,13 @@ void WindowServices::showPendingValues() {
 }
 
 void WindowServices::DisableControls(int first, int last) {
-    forEachControl(first, last, [](int, QWidget* widget) { widget->setEnabled(false); });
+    forEachControl(first, last, [](int, QWidget* widget) {
+        // Qt would pass the focus on to the next control, selecting an entry's text on the way
+        // and telling screen readers so; the focus stays nowhere until a control is selected.
+        if (widget == widget->window()->focusWidget())
+            widget->clearFocus();
+        widget->setEnabled(false);
+    });
 }
 
 void WindowServices::EnableControls(int first, int last) {
@@ -78,8 +79,10 @@ void WindowServices::SelectControl(int number) {
             return;
     }
     candidate->setFocus(Qt::OtherFocusReason);
-    if (auto* entry = qobject_cast<QLineEdit*>(candidate))
-        entry->selectAll();
+    // After a message box the window may not be active again yet; the entry gets the focus
+    // when it is.
+    if (auto* entry = qobject_cast<TextEntry*>(candidate))
+        entry->selectAllWhenFocused();
 }
 
 void WindowServices::SetControlText(int number, std::string_view text) {

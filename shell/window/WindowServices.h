@@ -57,7 +57,7 @@ private:
     static constexpr int callsPerClockRead = 32;
     RepaintThrottle throttle_;
     unsigned redisplayCalls_ = 0;
-    std::bitset<control::cancelButton + 1> pending_;
+    std::bitset<control::count + 1> pending_;
     std::map<int, std::string> pendingTexts_;
     Beep beep_;
     BeepHook beepHook_;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real fr read through the accessibility bus as a screen reader reads it, driven by key
 # events: the roles and names of its controls, a refused mask (whose beep plays the desktop's
-# event sound), a replacing run with its message box for a read-only file, the announcement of
-# the run's end and the counters after it. On X11 (Xvfb), or on Wayland: a weston compositor
+# event sound), a replacing run with its message box for a read-only file, the announcements of
+# the number of files and of the run's end, and the counters after the run. On X11 (Xvfb), or on Wayland: a weston compositor
 # that shows its output in the X server and takes its key events from there.
 # Run inside dbus-run-session and xvfb-run. Usage: accessibility.sh <fr> x11|wayland
 source "$(dirname "$0")/lib.sh"
@@ -95,7 +95,8 @@ expect_text "$(atspi tree "$FR_PID")" 'dialog "Find & Replace"
   label "Progress"
   label "Line number"
   push button "Ok"
-  push button "Cancel"' "the window as a screen reader sees it at start"
+  push button "Cancel"
+  notification ""' "the window as a screen reader sees it at start"
 
 # Listening from here leaves the program time to learn of the listener before the run.
 atspi listen "$FR_PID" > "$WORK/announcements" &
@@ -119,7 +120,7 @@ if [[ $platform == x11 ]]; then
     wait_for_box
 fi
 open_text=$'An error occurred while opening: Z.TXT        \nError: (5) Access Denied'
-expect_text "$(atspi alert "$FR_PID")" "alert \"Find & Replace\" description \"$open_text\"
+expect_text "$(atspi alert "$FR_PID")" "alert \"Find & Replace\"
   image \"Error\"
   label \"$open_text\"
   push button \"OK\"" "the message box as a screen reader sees it"
@@ -141,10 +142,10 @@ expect_text "$(atspi focused "$FR_PID")" 'text "File (-mask):" labelled by "File
     "the focus after the run"
 
 wait "$listener" || fail "no announcement of the run's end"
-expect_text "$(cat "$WORK/announcements")" "ready
-dialog description \"\"
-alert description \"$open_text\"
-dialog description \"Matches found: 4, Files found: 2\"" "the announcements of the run"
+expect_text "$(cat "$WORK/announcements")" 'ready
+notification "Nr of files: 0"
+notification "Nr of files: 4"
+notification "Matches found: 4, Files found: 2"' "the announcements of the masks and the run"
 expect_text "$(atspi tree "$FR_PID" | grep -E '^  label "(Nr of|Matches|Files found|File number|Progress|Line)')" \
     '  label "Nr of files:"
   label "Nr of files: 4" labelled by "Nr of files:"

@@ -8,8 +8,11 @@ Usage: atspi.py tree PID     the program's first window, once it has its control
        atspi.py gone PID     waits until the program shows no alert
        atspi.py focused PID  the control of the main window that has the keyboard focus, once
                              one has it
-       atspi.py listen PID   prints "ready", then each description change of the program's
-                             windows, until one of a window that is no alert is not empty
+       atspi.py where PID NAME  the middle of the main window's control (not a label) named
+                             NAME, as "X Y" on the screen
+       atspi.py text PID NAME   the text of that control
+       atspi.py listen PID   prints "ready", then the text of each notification that the
+                             program shows, until one announces the end of a run
 Every wait ends with exit code 1 after 60 seconds, or after the seconds given after PID."""
 import sys
 import time
@@ -77,6 +80,13 @@ def focused_control(pid):
     return None
 
 
+def control(pid, name):
+    """The control named NAME, leaving out the prompt that names it."""
+    window = main_window(pid)
+    return next((child for child in window or []
+                 if child.name == name and child.getRole() != pyatspi.ROLE_LABEL), None)
+
+
 def alerts(pid):
     return [w for w in windows(pid)
             if w.getRole() == pyatspi.ROLE_ALERT and w.getState().contains(pyatspi.STATE_SHOWING)]
@@ -85,18 +95,17 @@ def alerts(pid):
 def listen(pid):
     loop = GLib.MainLoop()
 
-    def changed(event):
-        if event.host_application.get_process_id() != pid:
+    def shown(event):
+        if event.host_application.get_process_id() != pid or not event.detail1:
             return
-        # Qt's events carry the object, not its new description: it is read from the object.
+        if event.source.getRole() != pyatspi.ROLE_NOTIFICATION:
+            return
         event.source.clearCache()
-        description = event.source.description
-        print(f'{event.source.getRoleName()} description "{description}"', flush=True)
-        if description and event.source.getRole() != pyatspi.ROLE_ALERT:
+        print(f'notification "{event.source.name}"', flush=True)
+        if event.source.name.startswith("Matches found:"):
             loop.quit()
 
-    pyatspi.Registry.registerEventListener(
-        changed, "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
     print("ready", flush=True)
     GLib.timeout_add_seconds(wait_seconds, loop.quit)
     loop.run()
@@ -105,6 +114,14 @@ def listen(pid):
 def main():
     global wait_seconds
     command, pid = sys.argv[1], int(sys.argv[2])
+    if command in ("where", "text"):
+        found = wait_for(lambda: control(pid, sys.argv[3]))
+        if command == "where":
+            extents = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(extents.x + extents.width // 2, extents.y + extents.height // 2)
+        else:
+            print(found.queryText().getText(0, -1))
+        return
     wait_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else WAIT_SECONDS
     if command == "tree":
         print_tree(wait_for(lambda: main_window(pid)))

@@ -114,12 +114,17 @@ void MessageBoxTest::isAnAlertForScreenReaders() {
         QAccessible::queryAccessibleInterface(const_cast<MessageBox*>(&box));
     QCOMPARE(alert->role(), QAccessible::AlertMessage);
     QCOMPARE(alert->text(QAccessible::Name), caption);
-    // The description is the text with its line breaks, not broken where the box wraps it.
-    QCOMPARE(alert->text(QAccessible::Description),
-             "The line-length of A.TXT        exceeds 256. Can not process this file\nnext");
+    // The text is said once, by the label: screen readers read an alert's description too.
+    QCOMPARE(alert->text(QAccessible::Description), QString());
     QAccessibleInterface* icon = alert->child(0);
     QCOMPARE(icon->role(), QAccessible::Graphic);
     QCOMPARE(icon->text(QAccessible::Name), QStringLiteral("Error"));
+    // The label's name is the text with its line breaks, not broken where the box wraps it.
+    QAccessibleInterface* label = alert->child(1);
+    QCOMPARE(label->object(), box.textLabel());
+    QCOMPARE(label->text(QAccessible::Name),
+             "The line-length of A.TXT        exceeds 256. Can not process this file\nnext");
+    QVERIFY(box.textLabel()->text().count(u'\n') > 1);
 }
 
 void MessageBoxTest::onlyTheButtonCloses_data() {

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -19,6 +20,46 @@ QAccessibleInterface* accessible(QObject* object) {
 
 QString nameOf(const WindowFixture& f, int control) {
     return accessible(f.window.control(control))->text(QAccessible::Name);
+}
+
+/// The order in which the entries gain the focus and change their selections, which is the
+/// order in which Qt tells screen readers of them: "focus <name>", "selection <name> <text>".
+class EntryEvents : public QObject {
+public:
+    explicit EntryEvents(const WindowFixture& f) {
+        for (int number : {control::maskEntry, control::searchEntry, control::replaceEntry}) {
+            auto* entry = f.control<QLineEdit>(number);
+            entry->installEventFilter(this);
+            connect(entry, &QLineEdit::selectionChanged, this, [this, entry] {
+                if (entry->hasSelectedText())
+                    seen << QStringLiteral("selection ") + nameOf(entry) + u' ' +
+                                entry->selectedText();
+            });
+        }
+    }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn)
+            seen << QStringLiteral("focus ") + nameOf(watched);
+        return false;
+    }
+
+private:
+    static QString nameOf(QObject* entry) {
+        return QAccessible::queryAccessibleInterface(entry)->text(QAccessible::Name);
+    }
+};
+
+/// The name of the window's notification while it is shown, as a screen reader reads it.
+QString announced(WindowFixture& f) {
+    QAccessibleInterface* window = accessible(&f.window);
+    for (int i = 0; i < window->childCount(); ++i)
+        if (QAccessibleInterface* child = window->child(i);
+            child->role() == QAccessible::Notification && !child->state().invisible)
+            return child->text(QAccessible::Name);
+    return {};
 }
 
 /// Each child of the window as "role name", one to a line, as a screen reader lists them.
@@ -68,7 +109,8 @@ private slots:
                                                     "29 Progress\n"
                                                     "29 Line number\n"
                                                     "2b Ok\n"
-                                                    "2b Cancel"));
+                                                    "2b Cancel\n"
+                                                    "86 "));
     }
 
     void theCheckBoxIsNamedWithoutItsLeadingSpace() {
@@ -112,9 +154,9 @@ private slots:
     void countersAreLabelledByTheirPrompts_data() {
         QTest::addColumn<int>("control");
         QTest::addColumn<int>("prompt");
-        QTest::addRow("files") << control::fileCount << 4;
-        QTest::addRow("matches") << control::matchesFound << 11;
-        QTest::addRow("files found") << control::filesFound << 12;
+        QTest::addRow("files") << control::fileCount << control::fileCountPrompt;
+        QTest::addRow("matches") << control::matchesFound << control::matchesFoundPrompt;
+        QTest::addRow("files found") << control::filesFound << control::filesFoundPrompt;
     }
     void countersAreLabelledByTheirPrompts() {
         QFETCH(int, control);
@@ -124,21 +166,91 @@ private slots:
         QCOMPARE(labels.first().first->object(), f->window.control(prompt));
     }
 
-    void theRunsEndIsAnnouncedInTheWindowsDescription() {
+    void announcesWhatChangesOutOfFocus_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<QString>("announcement");
+        QTest::addRow("a mask that selects files") << "*.TXT" << false << "Nr of files: 2";
+        QTest::addRow("a mask that selects none") << "*.DOC" << false << "Nr of files: 0";
+        QTest::addRow("a run") << "" << true << "Matches found: 6, Files found: 2";
+    }
+    void announcesWhatChangesOutOfFocus() {
+        QFETCH(QString, mask);
+        QFETCH(bool, run);
+        QFETCH(QString, announcement);
+        QCOMPARE(announced(*f), QString());
         f->createFile(QStringLiteral("A.TXT"));
-        f->setInputs("*.TXT", "foo", "bar");
-        f->window.setAccessibleDescription(QStringLiteral("Matches found: 1, Files found: 1"));
-        QString duringRun = QStringLiteral("<no run>");
+        f->createFile(QStringLiteral("B.TXT"));
         f->run = [&](WindowOps& ops) {
-            duringRun = f->window.accessibleDescription();
             f->state.MatchesFound = 6;
             f->state.FilesFound = 2;
             ops.Redisplay(control::matchesFound, control::filesFound);
         };
-        QTest::mouseClick(f->control<QPushButton>(control::okButton), Qt::LeftButton);
-        QCOMPARE(duringRun, QString());
-        QCOMPARE(accessible(&f->window)->text(QAccessible::Description),
-                 QStringLiteral("Matches found: 6, Files found: 2"));
+        if (run) {
+            f->setInputs("*.TXT", "foo", "bar");
+            QTest::mouseClick(f->control<QPushButton>(control::okButton), Qt::LeftButton);
+        } else {
+            QTest::keyClicks(f->control<QLineEdit>(control::maskEntry), mask);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(announced(*f), announcement);
+    }
+
+    // A screen reader takes the last focus it hears of for where the focus is, and reads a
+    // selection as news unless it comes after the focus.
+    void theFocusComesBeforeTheSelection_data() {
+        QTest::addColumn<bool>("refusedMask");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("a refused mask")
+            << true
+            << QStringList{
+                   "focus Search for:", "focus File (-mask):", "selection File (-mask): *.DOC"};
+        QTest::addRow("the window active again")
+            << false << QStringList{"focus File (-mask):", "selection File (-mask): *.TXT"};
+    }
+    void theFocusComesBeforeTheSelection() {
+        QFETCH(bool, refusedMask);
+        QFETCH(QStringList, expected);
+        f->createFile(QStringLiteral("A.TXT"));
+        auto* mask = f->control<QLineEdit>(control::maskEntry);
+        EntryEvents events(*f);
+        if (refusedMask) {
+            typeText(mask, QStringLiteral("*.DOC"));
+            QTest::keyClick(mask, Qt::Key_Tab);
+        } else {
+            // As after a message box: the window is not active yet when the run ends.
+            f->setInputs("*.TXT", "", "");
+            f->control<QPushButton>(control::okButton)->setFocus();
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            f->window.services().SelectControl(control::maskEntry);
+            f->window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f->window));
+        }
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(events.seen, expected);
+        QCOMPARE(f->focusedControl(), control::maskEntry);
+    }
+
+    void anEntrysTextIsOneRunOfAttributes() {
+        typeText(f->control<QLineEdit>(control::maskEntry), QStringLiteral("*.txt"));
+        QAccessibleTextInterface* text =
+            accessible(f->window.control(control::maskEntry))->textInterface();
+        QVERIFY(text != nullptr);
+        int start = -1;
+        int end = -1;
+        for (int offset : {0, 4, 5}) {
+            QCOMPARE(text->attributes(offset, &start, &end), QString());
+            QCOMPARE(start, 0);
+            QCOMPARE(end, 5);
+        }
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("*.txt"));
+        f->control<QLineEdit>(control::maskEntry)->setSelection(1, 3);
+        text->selection(0, &start, &end);
+        QCOMPARE(QList<int>({start, end, text->selectionCount(), text->cursorPosition()}),
+                 QList<int>({1, 4, 1, 4}));
     }
 
 private:

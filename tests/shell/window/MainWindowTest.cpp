@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -61,6 +62,8 @@ private slots:
         f->state.FilesFound = 1;
         QTest::keyClicks(f->control<QLineEdit>(control::maskEntry), mask);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // A refused mask takes the focus back once the Tab's move is done.
+        QCoreApplication::sendPostedEvents(&f->window, QEvent::MetaCall);
 
         QCOMPARE(f->state.FileMask.clipped(), mask.toStdString());
         QCOMPARE(f->state.FileCount, fileCount);
@@ -180,6 +183,30 @@ private slots:
     void enterOnCancelCloses() {
         f->control<QPushButton>(control::cancelButton)->setFocus();
         QTest::keyClick(f->control<QPushButton>(control::cancelButton), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(&f->window, QEvent::MetaCall);
+        QVERIFY(!f->window.isVisible());
+        QCOMPARE(f->runs, 0);
+    }
+
+    void cancelAcceptsAChangedEntryFirst_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::addRow("Alt+C") << true;
+        QTest::addRow("click") << false;
+    }
+    void cancelAcceptsAChangedEntryFirst() {
+        QFETCH(bool, byKey);
+        auto* mask = f->control<QLineEdit>(control::maskEntry);
+        auto* cancel = f->control<QPushButton>(control::cancelButton);
+        QSignalSpy clicked(cancel, &QPushButton::clicked);
+        QTest::keyClicks(mask, QStringLiteral("*.DOC"));
+        if (byKey) {
+            QTest::keyClick(mask, Qt::Key_C, Qt::AltModifier);
+            QVERIFY(clicked.wait()); // the key animates the click
+        } else {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        QCOMPARE(f->state.FileMask.clipped(), "*.DOC");
+        QCOMPARE(f->beeps, 1);
         QCoreApplication::sendPostedEvents(&f->window, QEvent::MetaCall);
         QVERIFY(!f->window.isVisible());
         QCOMPARE(f->runs, 0);

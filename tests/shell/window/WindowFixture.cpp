@@ -56,7 +56,7 @@ void WindowFixture::setInputs(std::string_view mask, std::string_view search,
 }
 
 int WindowFixture::focusedControl() const {
-    for (int number = 1; number <= control::cancelButton; ++number)
+    for (int number = 1; number <= control::count; ++number)
         if (QWidget* widget = window.control(number);
             widget && widget == QApplication::focusWidget())
             return number;

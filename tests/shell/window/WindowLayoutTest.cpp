@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "shell/window/ControlTable.h"
 #include "shell/window/TextRoom.h"
 #include "shell/window/WindowServices.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 // The smallest clear space, in pixels, between a text and the control to its right.
 constexpr int clearance = textClearance;
-constexpr int panel = 1;
 constexpr int border = 2; // of the panel and of the entries, outside an entry's rectangle
 
 struct Neighbours {
@@ -25,26 +25,33 @@ struct Neighbours {
 };
 
 // Each control with a text and the control to its right, row by row.
+using namespace control;
 constexpr Neighbours neighbours[] = {
-    {2, control::maskEntry},      {4, control::fileCount},     {control::fileCount, panel},
-    {6, control::searchEntry},    {8, control::replaceEntry},  {control::caseCheckBox, panel},
-    {11, control::matchesFound},  {control::matchesFound, 12}, {12, control::filesFound},
-    {control::filesFound, panel}, {control::fileNumber, 16},   {16, control::lineNumber},
-    {control::lineNumber, panel},
+    {maskPrompt, maskEntry},
+    {fileCountPrompt, fileCount},
+    {fileCount, panel},
+    {searchPrompt, searchEntry},
+    {replacePrompt, replaceEntry},
+    {caseCheckBox, panel},
+    {matchesFoundPrompt, matchesFound},
+    {matchesFound, filesFoundPrompt},
+    {filesFoundPrompt, filesFound},
+    {filesFound, panel},
+    {fileNumber, progressText},
+    {progressText, lineNumber},
+    {lineNumber, panel},
 };
 
 // Controls whose left edges share a column of the window's table.
 const QList<QList<int>> columns = {
-    {2, 6, 8, 11, control::fileNumber},
-    {control::maskEntry, control::searchEntry, control::replaceEntry, control::caseCheckBox,
-     control::matchesFound, control::progressText},
-    {4, 12},
-    {control::fileCount, control::filesFound},
+    {maskPrompt, searchPrompt, replacePrompt, matchesFoundPrompt, fileNumber},
+    {maskEntry, searchEntry, replaceEntry, caseCheckBox, matchesFound, progressText},
+    {fileCountPrompt, filesFoundPrompt},
+    {fileCount, filesFound},
 };
 
 bool isEntry(int number) {
-    return number == control::maskEntry || number == control::searchEntry ||
-           number == control::replaceEntry;
+    return definitionOf(number)->kind == ControlKind::Entry;
 }
 
 /// The left end of the room that a control leaves to a text on its left.
@@ -137,7 +144,7 @@ private slots:
 
 private:
     void checkUnclippedHeights(const MainWindow& window) {
-        for (int number = 2; number <= control::lineNumber; ++number) {
+        for (int number = maskPrompt; number <= lineNumber; ++number) {
             QWidget* widget = window.control(number);
             // An entry draws its line of text with a margin of a pixel above and below it.
             const int needed =

@@ -28,9 +28,11 @@ private slots:
         QTest::addColumn<QList<int>>("shown");
         const QList<int> counters{control::matchesFound, control::filesFound, control::fileNumber,
                                   control::lineNumber};
-        QTest::addRow("one control") << 13 << 0 << QList<int>{control::matchesFound};
-        QTest::addRow("a range") << 13 << 17 << counters;
-        QTest::addRow("a reversed range") << 17 << 13 << counters;
+        QTest::addRow("one control")
+            << control::matchesFound << 0 << QList<int>{control::matchesFound};
+        QTest::addRow("a range") << control::matchesFound << control::lineNumber << counters;
+        QTest::addRow("a reversed range")
+            << control::lineNumber << control::matchesFound << counters;
         QTest::addRow("every control") << 0 << 0 << counters;
     }
     void redisplayShowsTheControlsOfItsRange() {
@@ -75,6 +77,14 @@ private slots:
         services.EnableControls(control::okButton, control::cancelButton);
         services.SelectControl(control::okButton);
         QCOMPARE(f->focusedControl(), control::okButton);
+    }
+
+    void disablingTheFocusedButtonLeavesTheFocusNowhere() {
+        f->setInputs("*.TXT", "", "");
+        f->control<QPushButton>(control::okButton)->setFocus();
+        f->window.services().DisableControls(control::okButton, control::cancelButton);
+        QCOMPARE(f->focusedControl(), 0);
+        QCOMPARE(f->control<QLineEdit>(control::maskEntry)->selectedText(), QString());
     }
 
     void selectControlSelectsTheWholeEntry() {

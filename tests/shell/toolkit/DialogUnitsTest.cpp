@@ -1,4 +1,4 @@
-#include "shell/window/DialogUnits.h"
+#include "shell/toolkit/DialogUnits.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "shell/window/AccessibleCache.h"
+#include "shell/toolkit/AccessibleCache.h"
 
 #include <QAccessible>
 
