@@ -1,8 +1,8 @@
 #include "engine/system/DirectoryCache.h"
 
+#include "engine/system/FileClock.h"
 #include "engine/system/SystemCalls.h"
 
-#include <ctime>
 #include <fcntl.h>
 
 namespace fr {
@@ -47,9 +47,7 @@ std::vector<std::string> DirectoryCache::leftoversOf(std::string_view name) {
         return {};
     if (!listed_) {
         listed_ = true;
-        struct timespec now {};
-        clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        listedAt_ = now.tv_sec;
+        listedAt_ = fileClockSeconds();
         std::vector<std::string> names;
         if (system_.listDirectory(directory_->fd, names) == 0)
             for (std::string& entry : names)

@@ -10,6 +10,7 @@
 #include "engine/commit/StateFolder.h"
 #include "engine/commit/TemporaryFileCommit.h"
 #include "engine/state/ErrorCodes.h"
+#include "engine/system/FileClock.h"
 #include "engine/system/FileSystemKind.h"
 #include "engine/system/SystemCalls.h"
 #include "engine/system/SystemErrors.h"
@@ -46,14 +47,6 @@ int accessFlags(std::uint8_t mode) {
 bool deniesOthersWriting(std::uint8_t mode) {
     const int share = mode & 0x70;
     return share != 0x00 && share != 0x30 && share != 0x40;
-}
-
-// A journal is hot only once its file was written to after it: a file unchanged since its
-// folder was listed can have none that the listing missed. The margin covers clocks of
-// shares that run apart from this machine's.
-bool changedSinceListing(const struct stat& file, std::int64_t listedAt) {
-    constexpr std::int64_t clockMargin = 60;
-    return file.st_ctim.tv_sec >= listedAt - clockMargin;
 }
 
 } // namespace
@@ -99,6 +92,7 @@ void TextFile::releaseDirectories() {
         system_.close(stateFolder_);
     stateFolder_ = -1;
     stateFolderLooked_ = false;
+    stateJournals_.clear();
 }
 
 TextFile::OpenFile* TextFile::openOrPost() {
@@ -146,17 +140,13 @@ void TextFile::locateEntry(OpenFile& file) {
 // Plays back a journal that a crash left for the file. Returns 0, or 90 when a journal that
 // may be hot stays: the file may hold a mix and is not to be read or rewritten.
 std::int32_t TextFile::recoverJournals(OpenFile& file) {
-    if (!stateFolderLooked_) {
-        stateFolderLooked_ = true;
-        stateFolder_ = openStateFolder(system_, false);
-    }
-    journal::JournalPlaces places{-1, nullptr, stateFolder_, file.opened.st_ino};
+    journal::JournalPlaces places{-1, nullptr, stateFolderFor(file.opened), file.opened.st_ino};
     const std::string beside = journal::besideName(file.entryName);
     if (file.directory) {
         places.folder = file.directory->fd;
         const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
         if (std::ranges::find(leftovers, beside) != leftovers.end() ||
-            changedSinceListing(file.opened, directories_.listedAt()))
+            changedSince(file.opened, directories_.listedAt()))
             places.beside = &beside;
     }
     switch (journal::recoverJournalsOf(system_, places, file.fd)) {
@@ -177,6 +167,27 @@ std::int32_t TextFile::keepOtherStationsOut(OpenFile& file) {
     if (!kind.locksStayLocal)
         return 0;
     return ShareLock::take(system_, file.directory, file.entryName, file.shareLock);
+}
+
+// The state folder is opened and listed once a run. A journal is hot only once its file was
+// written to after it, so a file unchanged since the listing can have none that the listing
+// missed; one changed since is looked for again. -1 when there is nothing to look at.
+int TextFile::stateFolderFor(const struct stat& file) {
+    if (!stateFolderLooked_ || (stateFolder_ < 0 && changedSince(file, stateListedAt_))) {
+        stateFolderLooked_ = true;
+        stateListedAt_ = fileClockSeconds();
+        stateJournals_.clear();
+        if (stateFolder_ < 0)
+            stateFolder_ = openStateFolder(system_, false);
+        // Where the folder cannot be listed, every file is looked for.
+        if (stateFolder_ >= 0 && system_.listDirectory(stateFolder_, stateJournals_) != 0)
+            stateListedAt_ = 0;
+    }
+    if (stateFolder_ < 0)
+        return -1;
+    const bool listed = std::ranges::find(stateJournals_, journal::stateFolderName(file.st_ino)) !=
+                        stateJournals_.end();
+    return listed || changedSince(file, stateListedAt_) ? stateFolder_ : -1;
 }
 
 // Takes the opened file's status and checks that the mode may have it: a regular file,

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fr {
 
@@ -161,6 +162,8 @@ private:
     std::size_t heldBytesInPlace_;
     int stateFolder_ = -1;
     bool stateFolderLooked_ = false;
+    std::int64_t stateListedAt_ = 0;
+    std::vector<std::string> stateJournals_; ///< the names in the state folder when listed
     std::string lineBytes_;
 
     /// The open file, or nullptr with 37 posted when none is open.
@@ -173,6 +176,7 @@ private:
     bool mayHandOver(const OpenFile& file) const;
     std::int32_t recoverJournals(OpenFile& file);
     std::int32_t keepOtherStationsOut(OpenFile& file);
+    int stateFolderFor(const struct stat& file);
     RewriteFailure beginRewrite(OpenFile& file);
 };
 

@@ -347,6 +347,10 @@ TEST(TextFile, KeptDirectoryServesOnlyTheDirectoryOfTheFile) {
     TempDir state;
     const StateFolderAt stateFolder(state.path().string());
     FaultySystemCalls system;
+    // The state folder exists, so that it is opened once and kept like the directory.
+    std::filesystem::create_directory(state / "fr");
+    std::filesystem::permissions(state / "fr", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     FileUnderTest f("", system);
     const auto rewriteAt = [&](const std::string& name) {
         f.name = (root / name).string();

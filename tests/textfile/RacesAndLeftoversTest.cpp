@@ -318,6 +318,67 @@ TEST(TextFileRaces, AJournalLeftDuringTheRunIsFoundBeforeTheFileIsRead) {
     EXPECT_FALSE(fs::exists(dir / ".x.txt.fr-journal"));
 }
 
+// The same for a file with a second link, whose journal lies in the state folder, listed
+// once a run.
+TEST(TextFileRaces, AStateFolderJournalLeftDuringTheRunIsFoundBeforeTheFileIsRead) {
+    TempDir dir;
+    dir.create("a.txt", former);
+    dir.create("x.txt", former);
+    fs::create_hard_link(dir / "x.txt", dir / "x-link.txt");
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    fs::create_directory(state / "fr");
+    fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
+    FaultySystemCalls counted;
+    FileUnderTest run((dir / "a.txt").string(), counted);
+    ASSERT_EQ(run.readAndRewrite(newRecords), 0);
+
+    FaultySystemCalls killed;
+    killed.failAt("ftruncate", 1, EIO); // the overwrite in place stops short
+    killed.failAt("pwrite", 4, EIO);    // and so does its play-back
+    FileUnderTest other((dir / "x.txt").string(), killed);
+    ASSERT_EQ(other.readAndRewrite({"NEW"}), 90);
+    ASSERT_FALSE(fs::is_empty(state / "fr"));
+
+    run.name = (dir / "x.txt").string();
+    run.file.OPEN(0x22);
+    ASSERT_EQ(run.error.ErrorCode, 0);
+    run.file.CLOSE();
+    EXPECT_EQ(dir.readBack("x.txt"), former);
+    EXPECT_TRUE(fs::is_empty(state / "fr"));
+}
+
+/// Every file's status as if it last changed a day ago.
+class OldFiles : public FaultySystemCalls {
+public:
+    int fstat(int fd, struct stat* info) override {
+        const int result = FaultySystemCalls::fstat(fd, info);
+        info->st_ctim.tv_sec -= 24 * 3600;
+        return result;
+    }
+};
+
+// Journals are looked for by name only for files changed since their folders were listed:
+// an old file costs no look-up beyond its entry's, a fresh one one beside it and one in the
+// state folder.
+TEST(TextFileRaces, OnlyAFileChangedSinceTheListingsIsLookedForByName) {
+    TempDir dir;
+    dir.create("f.txt", former);
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    fs::create_directory(state / "fr");
+    fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
+    OldFiles old;
+    FaultySystemCalls fresh;
+    for (auto [system, lookUps] : {std::pair<FaultySystemCalls*, int>{&old, 1}, {&fresh, 3}}) {
+        FileUnderTest f((dir / "f.txt").string(), *system);
+        f.file.OPEN(0x22);
+        EXPECT_EQ(f.error.ErrorCode, 0);
+        f.file.CLOSE();
+        EXPECT_EQ(system->counts()["lstatat"], lookUps);
+    }
+}
+
 enum class JournalPlace { Beside, StateFolder };
 
 // A hard-linked file whose rewrite in place failed at the cut and again while its former
