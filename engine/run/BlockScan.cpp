@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -34,6 +35,7 @@ struct Probe {
 struct Probes {
     Probe first;
     Probe second;
+    const KeyFinder* finder = nullptr;
     std::size_t keyLength = 0;
     bool on = false;
 
@@ -54,6 +56,10 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<const __m128i&>(v)));
     }
     static bool none(const Vector& v) { return topBits(v) == 0; }
+    // Adds to `found` the bytes of `here` that are a tab or a Ctrl-Z.
+    static void addTabsAndMarks(const Vector& here, Vector& found) {
+        found |= (here == Vector{} + tab) | (here == Vector{} + endMark);
+    }
 };
 
 struct Avx2 {
@@ -65,6 +71,16 @@ struct Avx2 {
     __attribute__((target("avx2"))) static bool none(const Vector& v) {
         const __m256i& bits = reinterpret_cast<const __m256i&>(v);
         return _mm256_testz_si256(bits, bits);
+    }
+    // One shuffle and one comparison: a byte below 128 is looked up by its low four bits in
+    // a table that holds a tab at 9, a Ctrl-Z at 10 and 0xFF elsewhere, and must find itself.
+    __attribute__((target("avx2"))) static void addTabsAndMarks(const Vector& here, Vector& found) {
+        const __m256i table =
+            _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, tab, endMark, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, tab, endMark, -1, -1, -1, -1, -1);
+        const __m256i bytes = reinterpret_cast<const __m256i&>(here);
+        const __m256i same = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+        found |= reinterpret_cast<const Vector&>(same);
     }
 };
 
@@ -80,28 +96,20 @@ public:
 
     // Most chunks hold neither tab, Ctrl-Z nor candidate; their only masks are the line ends.
     [[gnu::always_inline]] ChunkMasks masks(const char* at) const {
-        std::array<Part, parts> each;
-        Vector rare{};
+        return on_ ? masks<true, true>(at) : masks<true, false>(at);
+    }
+    // With `folded` false, each probe is one byte; with `probed` false, no candidates.
+    template <bool folded, bool probed>
+    [[gnu::always_inline]] ChunkMasks masks(const char* at) const {
         ChunkMasks masks;
-        for (unsigned part = 0; part < parts; ++part) {
-            each[part] = look(at + part * width);
-            masks.ends |= gathered(each[part].ends, part);
-            rare |= each[part].specials | each[part].candidates;
-        }
-        if (Width::none(rare))
-            return masks;
-        for (unsigned part = 0; part < parts; ++part) {
-            masks.specials |= gathered(each[part].specials, part);
-            masks.candidates |= gathered(each[part].candidates, part);
-        }
+        if (!plain<folded, probed>(at, masks.ends))
+            marks<folded, probed>(at, masks);
         return masks;
     }
 
-    // Whether the chunk at `at` holds nothing but line ends, which it then gives as `ends`;
-    // only for a scan that looks for candidates. With `folded` false, each probe is one
-    // byte.
-    template <bool folded>
-    [[gnu::always_inline]] bool quiet(const char* at, std::uint64_t& ends) const {
+    // Whether the chunk at `at` holds nothing but line ends, which it gives as `ends`.
+    template <bool folded, bool probed>
+    [[gnu::always_inline]] bool plain(const char* at, std::uint64_t& ends) const {
         Vector rare{};
         std::uint64_t found = 0;
         for (unsigned part = 0; part < parts; ++part) {
@@ -110,49 +118,34 @@ public:
             std::memcpy(&here, p, width);
             std::memcpy(&next, p + 1, width);
             found |= gathered((here == cr_) & (next == lf_), part);
-            rare |= (here == tabs_) | (here == marks_);
-            candidates<folded>(p, rare);
+            Width::addTabsAndMarks(here, rare);
+            if constexpr (probed)
+                candidates<folded>(p, rare);
         }
         ends = found;
         return Width::none(rare);
     }
 
-    // Whether the chunk at `at` holds neither a Ctrl-Z nor a candidate; its tabs go to `tabs`.
-    template <bool folded>
-    [[gnu::always_inline]] bool onlyTabs(const char* at, std::uint64_t& tabs) const {
-        Vector loud{};
-        std::uint64_t found = 0;
+    // Adds to `masks` the tabs and Ctrl-Zs of the chunk at `at`, and its candidates.
+    template <bool folded, bool probed>
+    [[gnu::always_inline]] void marks(const char* at, ChunkMasks& masks) const {
         for (unsigned part = 0; part < parts; ++part) {
             const char* p = at + part * width;
             Vector here;
             std::memcpy(&here, p, width);
-            found |= gathered(here == tabs_, part);
-            loud |= here == marks_;
-            candidates<folded>(p, loud);
+            Vector specials{}, found{};
+            Width::addTabsAndMarks(here, specials);
+            if constexpr (probed)
+                candidates<folded>(p, found);
+            masks.specials |= gathered(specials, part);
+            masks.candidates |= gathered(found, part);
         }
-        tabs = found;
-        return Width::none(loud);
     }
 
 private:
     using Vector = typename Width::Vector;
     static constexpr unsigned width = sizeof(Vector);
     static constexpr unsigned parts = chunkBytes / width;
-
-    // The masks of one vector of bytes, before they are gathered.
-    struct Part {
-        Vector ends, specials, candidates;
-    };
-
-    [[gnu::always_inline]] Part look(const char* p) const {
-        Vector here, next;
-        std::memcpy(&here, p, width);
-        std::memcpy(&next, p + 1, width);
-        Part part{(here == cr_) & (next == lf_), (here == tabs_) | (here == marks_), Vector{}};
-        if (on_)
-            candidates<true>(p, part.candidates);
-        return part;
-    }
 
     // Where the key may start among the bytes at `p`, added to `found`.
     template <bool folded>
@@ -173,54 +166,104 @@ private:
 
     const Vector cr_ = Vector{} + carriageReturn;
     const Vector lf_ = Vector{} + lineFeed;
-    const Vector tabs_ = Vector{} + tab;
-    const Vector marks_ = Vector{} + endMark;
     const Vector firstBits_, firstValue_, secondBits_, secondValue_;
     const std::size_t firstAt_, secondAt_;
     const bool on_;
 };
 
-// Takes the chunks from `base` on, up to `end`, that hold nothing but line ends and tabs that
-// cannot change a match; returns the base of the first that it leaves. A function of its own,
-// so that the loop keeps its lines and bytes in registers.
+// The candidates at which the key lies, each searched from behind the match before it.
+std::uint64_t matchesAmong(const KeyFinder& finder, const char* chunk, std::uint64_t candidates,
+                           std::size_t& matchFrom, std::size_t base) {
+    std::uint64_t found = 0;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const auto bit = static_cast<unsigned>(std::countr_zero(candidates));
+        if (base + bit >= matchFrom && finder.matchesAt(chunk, bit)) {
+            found |= std::uint64_t{1} << bit;
+            matchFrom = base + bit + finder.keyLength();
+        }
+    }
+    return found;
+}
+
+// Whether a tab or a Ctrl-Z of the chunk at `chunk` is a Ctrl-Z.
+bool holdsEndMark(const char* chunk, std::uint64_t specials) {
+    for (; specials != 0; specials &= specials - 1)
+        if (chunk[std::countr_zero(specials)] == endMark)
+            return true;
+    return false;
+}
+
+// Takes the chunk at `base` that holds candidates, and tabs or Ctrl-Zs at `specials`; false,
+// with nothing taken, when it holds a Ctrl-Z, a tab that may change a match or a line that may
+// not fit. Kept out of the loop, so that the loop keeps its lines in registers.
+[[gnu::noinline]] bool takeCandidateChunk(const KeyFinder& finder, const char* chunk,
+                                          std::size_t base, std::uint64_t ends,
+                                          std::uint64_t specials, std::uint64_t candidates,
+                                          LeanLines& lean) {
+    if (specials != 0 && (!lean.tabsAllowed || holdsEndMark(chunk, specials)))
+        return false;
+    std::size_t matchFrom = lean.matchFrom;
+    const std::uint64_t found = matchesAmong(finder, chunk, candidates, matchFrom, base);
+    if (!lean.take(base, ends, specials, found))
+        return false;
+    lean.matchFrom = matchFrom;
+    return true;
+}
+
+// Takes the chunks from `base` on, up to `end`, whose lines surely fit and hold no Ctrl-Z, nor
+// a tab that may change a match; returns the base of the first that it leaves.
 template <typename Width, bool folded>
-[[gnu::always_inline]] inline std::size_t takeQuietChunks(const Probes& probes, const char* data,
-                                                          std::size_t base, std::size_t end,
-                                                          QuietLines& quiet) {
+[[gnu::always_inline]] inline std::size_t takeLeanChunks(const Probes& probes, const char* data,
+                                                         std::size_t base, std::size_t end,
+                                                         LeanLines& lean) {
     const ChunkBytes<Width> looked(probes);
-    QuietLines lines = quiet;
+    const bool tabsAllowed = lean.tabsAllowed;
+    PlainLines plain = lean.plain;
     for (; base < end; base += chunkBytes) {
-        std::uint64_t ends = 0;
-        std::uint64_t tabs = 0;
-        if (!looked.template quiet<folded>(data + base, ends) &&
-            (!lines.tabsAllowed || !looked.template onlyTabs<folded>(data + base, tabs)))
-            break;
-        if (!lines.take(base, ends, tabs))
+        const char* chunk = data + base;
+        ChunkMasks masks;
+        if (looked.template plain<folded, true>(chunk, masks.ends)) {
+            if (!plain.take(base, masks.ends))
+                break;
+            continue;
+        }
+        looked.template marks<folded, true>(chunk, masks);
+        if (masks.candidates == 0) {
+            if (!tabsAllowed || holdsEndMark(chunk, masks.specials) ||
+                !plain.takeWithTabs(base, masks.ends, masks.specials))
+                break;
+            continue;
+        }
+        lean.plain = plain;
+        const bool taken = takeCandidateChunk(*probes.finder, chunk, base, masks.ends,
+                                              masks.specials, masks.candidates, lean);
+        plain = lean.plain;
+        if (!taken)
             break;
     }
-    quiet = lines;
+    lean.plain = plain;
     return base;
 }
 
 __attribute__((target("avx2"), noinline)) std::size_t
-takeQuietChunksAvx2(const Probes& probes, const char* data, std::size_t base, std::size_t end,
-                    QuietLines& quiet) {
+takeLeanChunksAvx2(const Probes& probes, const char* data, std::size_t base, std::size_t end,
+                   LeanLines& lean) {
     if (probes.folded())
-        return takeQuietChunks<Avx2, true>(probes, data, base, end, quiet);
-    return takeQuietChunks<Avx2, false>(probes, data, base, end, quiet);
+        return takeLeanChunks<Avx2, true>(probes, data, base, end, lean);
+    return takeLeanChunks<Avx2, false>(probes, data, base, end, lean);
 }
 
-[[gnu::noinline]] std::size_t takeQuietChunksSse2(const Probes& probes, const char* data,
-                                                  std::size_t base, std::size_t end,
-                                                  QuietLines& quiet) {
+[[gnu::noinline]] std::size_t takeLeanChunksSse2(const Probes& probes, const char* data,
+                                                 std::size_t base, std::size_t end,
+                                                 LeanLines& lean) {
     if (probes.folded())
-        return takeQuietChunks<Sse2, true>(probes, data, base, end, quiet);
-    return takeQuietChunks<Sse2, false>(probes, data, base, end, quiet);
+        return takeLeanChunks<Sse2, true>(probes, data, base, end, lean);
+    return takeLeanChunks<Sse2, false>(probes, data, base, end, lean);
 }
 
 // The chunks of a block; the last of them, which would run past the data, copied before
 // zero bytes that no mask looks for.
-template <typename Bytes, auto takeQuiet>
+template <typename Bytes, auto takeLean>
 BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_view bytes,
                      bool isLast) {
     const Bytes looked(probes);
@@ -237,18 +280,18 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
     const std::size_t quietEnd =
         rules.probing ? std::min(wholeEnd, size - std::min(size, lastStart)) : 0;
     std::size_t base = 0;
-    QuietLines quiet = walk.quiet();
+    LeanLines lean = walk.lean();
     while (base < wholeEnd && !walk.stopped()) {
-        if (quiet.plain)
-            base = takeQuiet(probes, bytes.data(), base, quietEnd, quiet);
+        if (lean.usable)
+            base = takeLean(probes, bytes.data(), base, quietEnd, lean);
         if (base >= wholeEnd)
             break;
-        walk.resume(quiet);
+        walk.resume(lean);
         walk.take(base, looked.masks(bytes.data() + base), true);
-        quiet = walk.quiet();
+        lean = walk.lean();
         base += chunkBytes;
     }
-    walk.resume(quiet);
+    walk.resume(lean);
     if (walk.stopped() || base >= size)
         return walk.finish();
     std::array<char, 4 * chunkBytes> rest{};
@@ -267,12 +310,12 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
 
 __attribute__((target("avx2"), flatten)) BlockCount
 walkBlockAvx2(const LineRules& rules, const Probes& probes, std::string_view bytes, bool isLast) {
-    return walkBlock<ChunkBytes<Avx2>, takeQuietChunksAvx2>(rules, probes, bytes, isLast);
+    return walkBlock<ChunkBytes<Avx2>, takeLeanChunksAvx2>(rules, probes, bytes, isLast);
 }
 
 __attribute__((flatten)) BlockCount walkBlockSse2(const LineRules& rules, const Probes& probes,
                                                   std::string_view bytes, bool isLast) {
-    return walkBlock<ChunkBytes<Sse2>, takeQuietChunksSse2>(rules, probes, bytes, isLast);
+    return walkBlock<ChunkBytes<Sse2>, takeLeanChunksSse2>(rules, probes, bytes, isLast);
 }
 
 // The position of the key whose character text holds least often, other than `besides`,
@@ -317,8 +360,8 @@ BlockCount BlockScanner::count(std::string_view bytes, bool isLast) const {
     const LineRules rules{finder_, probing_, tabsKeepMatches_};
     Probes probes;
     if (probing_)
-        probes = {Probe(firstAt_, firstBytes_), Probe(secondAt_, secondBytes_), finder_.keyLength(),
-                  true};
+        probes = {Probe(firstAt_, firstBytes_), Probe(secondAt_, secondBytes_), &finder_,
+                  finder_.keyLength(), true};
     if (level_ == SimdLevel::Avx2)
         return walkBlockAvx2(rules, probes, bytes, isLast);
     return walkBlockSse2(rules, probes, bytes, isLast);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/run/KeyFinder.h"
+#include "engine/run/LeanLines.h"
 #include "engine/textfile/LineFormat.h"
 
 #include <array>
@@ -13,77 +14,11 @@ namespace fr::blockscan {
 
 using namespace lineformat;
 
-constexpr std::size_t chunkBytes = 64;
-
 // One bit for each byte of a chunk.
 struct ChunkMasks {
     std::uint64_t ends = 0;       // a CR followed by an LF
     std::uint64_t specials = 0;   // a tab or a Ctrl-Z
     std::uint64_t candidates = 0; // the key may start here
-};
-
-// The lines of chunks that hold nothing but line ends and tabs, counted together in
-// registers.
-struct QuietLines {
-    std::size_t lineStart = 0;
-    std::int32_t lines = 0;
-    bool plain = true;        // the open line holds no match, which its end would look at
-    bool tabsAllowed = false; // no tab can change a match, so a tab only widens its line
-    std::size_t openTabs = 0; // in the open line
-    // The last chunk with line ends, and where its first line started: enough to tell where
-    // the last line counted starts.
-    std::uint64_t lastEnds = 0;
-    std::size_t lastEndsBase = 0;
-    std::size_t startBefore = 0;
-
-    // Counts the lines that end in the chunk at `base`; false, with nothing counted, when one
-    // of them may not fit: the line open at its start is too long, or a line holds tabs that
-    // may carry it past the record.
-    [[gnu::always_inline]] bool take(std::size_t base, std::uint64_t ends, std::uint64_t tabs) {
-        // The open line ends at the chunk's first CR LF, or runs on past the chunk.
-        const auto first = static_cast<unsigned>(std::countr_zero(ends));
-        if (base + first - lineStart > lineWidth)
-            return false;
-        if ((tabs | openTabs) != 0 && !tabsFit(base, ends, tabs, first))
-            return false;
-        if (ends == 0)
-            return true;
-        startBefore = lineStart;
-        lastEnds = ends;
-        lastEndsBase = base;
-        lineStart = base + static_cast<std::size_t>(std::bit_width(ends)) + 1;
-        lines += std::popcount(ends);
-        return true;
-    }
-
-    std::size_t lastLineStart() const {
-        const std::uint64_t before = lastEnds ^ std::bit_floor(lastEnds);
-        return before != 0 ? lastEndsBase + static_cast<std::size_t>(std::bit_width(before)) + 1
-                           : startBefore;
-    }
-
-private:
-    // Whether every line with tabs surely fits with each tab taken as eight characters; keeps
-    // the tabs of the line left open. A line that starts and ends in the chunk is shorter
-    // than 64 bytes, so 27 tabs in the chunk fit in any of them.
-    bool tabsFit(std::size_t base, std::uint64_t ends, std::uint64_t tabs, unsigned first) {
-        const std::uint64_t inOpen = first == 64 ? tabs : tabs & ((std::uint64_t{1} << first) - 1);
-        const std::size_t openWidth =
-            base + first - lineStart +
-            7 * (openTabs + static_cast<std::size_t>(std::popcount(inOpen)));
-        if (openWidth > lineWidth)
-            return false;
-        if (ends == 0) {
-            openTabs += static_cast<std::size_t>(std::popcount(inOpen));
-            return true;
-        }
-        const auto nextStart = static_cast<unsigned>(std::bit_width(ends)) + 1;
-        const std::uint64_t inNext = nextStart >= 64 ? 0 : tabs >> nextStart;
-        if (std::popcount(tabs ^ inOpen) - std::popcount(inNext) > 27)
-            return false;
-        openTabs = static_cast<std::size_t>(std::popcount(inNext));
-        return true;
-    }
 };
 
 struct LineRules {
@@ -111,21 +46,25 @@ public:
             stopped_ = true;
     }
 
-    QuietLines quiet() const {
-        QuietLines quiet;
-        quiet.lineStart = lineStart_;
-        quiet.lines = counted_.lines;
-        quiet.plain = lineMatches_ == 0 && (tabsKeepMatches_ || lineTabs_ == 0);
-        quiet.tabsAllowed = tabsKeepMatches_;
-        quiet.openTabs = lineTabs_;
-        quiet.startBefore = lastLineStart_;
-        return quiet;
+    LeanLines lean() const {
+        LeanLines lean;
+        lean.open(lineStart_, lineTabs_, lineMatches_);
+        lean.plain.lines = counted_.lines;
+        lean.matches = counted_.matches + lineMatches_;
+        lean.matchFrom = matchFrom_;
+        lean.usable = probing_ && (tabsKeepMatches_ || lineTabs_ == 0);
+        lean.tabsAllowed = tabsKeepMatches_;
+        return lean;
     }
-    void resume(const QuietLines& quiet) {
-        lineStart_ = quiet.lineStart;
-        lineTabs_ = quiet.openTabs;
-        lastLineStart_ = quiet.lastLineStart();
-        counted_.lines = quiet.lines;
+    void resume(const LeanLines& lean) {
+        if (lean.plain.lines != counted_.lines)
+            lastLineStart_ = lastStartBefore(lean.plain.lineStart() - 2);
+        lineStart_ = lean.plain.lineStart();
+        lineTabs_ = lean.plain.openTabs();
+        lineMatches_ = lean.openMatches();
+        counted_.lines = lean.plain.lines;
+        counted_.matches = lean.matches - lineMatches_;
+        matchFrom_ = lean.matchFrom;
     }
 
     BlockCount finish() {
@@ -138,6 +77,15 @@ public:
 
 private:
     bool mayStartLine(std::size_t at) const { return isLast_ || at + storeLookahead <= size_; }
+
+    // Where the line that ends with the CR at `end` starts: behind the last CR LF before it, or
+    // at the open line's start.
+    std::size_t lastStartBefore(std::size_t end) const {
+        for (std::size_t at = end; at >= lineStart_ + 2; --at)
+            if (data_[at - 2] == carriageReturn && data_[at - 1] == lineFeed)
+                return at;
+        return lineStart_;
+    }
 
     // Line ends, tabs, Ctrl-Zs and candidates, one by one from the left.
     void takeInOrder(std::size_t base, const ChunkMasks& masks) {
