@@ -296,6 +296,92 @@ TEST_F(BlockScanTest, PlainStretchesCountAsTheModel) {
     }
 }
 
+// Filler text of `bytes` bytes: lines of words, the last one cut where the bytes end.
+std::string filler(std::size_t bytes) {
+    std::string text;
+    for (std::size_t line = 0; text.size() < bytes; ++line)
+        text += std::string(20 + line * 7 % 50, static_cast<char>('a' + line % 3)) + "\r\n";
+    text.resize(bytes);
+    return text;
+}
+
+// Bytes that put `piece` at byte `at` (its offset in a chunk of 64), in a stretch of plain
+// lines long enough to be counted many chunks at a time.
+struct PlacedCase {
+    const char* name;
+    std::size_t at;
+    std::string piece;
+};
+
+const PlacedCase placedCases[] = {
+    {"key at a chunk's start", 640, "a needle b"},
+    {"key at a chunk's last byte, spanning two chunks", 639 - 2, "a needle b"},
+    {"key ending on a chunk's last byte", 639 - 7, "\r\nneedle\r\n"},
+    {"keys at both edges of a chunk", 640 - 3, "ne needle" + std::string(48, 'x') + "needle"},
+    {"mixed case", 639 - 3, "\r\nNeEdLe neEDLE\r\n"},
+    {"overlapping candidates", 700, "neneedleedle needleneedle"},
+    {"CR at a chunk's last byte, LF in the next", 703, "\r\n"},
+    {"lone CR and LF", 700, "a\rb\nc\r\r\n\n\r"},
+    {"Ctrl-Z at a chunk's start", 640, "\x1A"},
+    {"Ctrl-Z at a chunk's last byte", 703, "\x1A"},
+    {"Ctrl-Z after a match", 700, "needle\r\nx\x1A"},
+    {"tab at a chunk's last byte", 703, "\t"},
+    {"tabs of a line that fits", 640, "\r\n" + std::string(32, '\t') + "\r\n"},
+    {"tabs of a line one position too wide", 640, "\r\nx" + std::string(32, '\t') + "y\r\n"},
+    {"tabs up to the record's width", 640,
+     "\r\n" + std::string(8, '\t') + std::string(192, 'y') + "\r\n"},
+    {"tabs one past the record's width", 640,
+     "\r\n" + std::string(8, '\t') + std::string(193, 'y') + "\r\n"},
+    {"tabs spread over a line near the width", 640,
+     "\r\n" + std::string(60, 'y') + "\t" + std::string(60, 'y') + "\t" + std::string(60, 'y') +
+         "\tneedle" + std::string(30, 'y') + "\r\n"},
+    {"short lines full of tabs", 640,
+     "\r\n" + std::string(20, '\t') + "\r\n" + std::string(20, '\t') + "\r\n" +
+         std::string(20, '\t')},
+    {"a line of many tabs between two others in one chunk", 640 - 12,
+     "\r\n0123456789ab\r\nx" + std::string(32, '\t') + "y\r\n"},
+    {"line of exactly 256 ending at a chunk's edge", 703 - 256, "\r\n" + std::string(256, 'z')},
+    {"line of 257 ending at a chunk's edge", 703 - 257, "\r\n" + std::string(257, 'z')},
+    {"line of 256 with a match", 640, "\r\n" + std::string(250, 'z') + "needle\r\n"},
+    {"line of 257 with a match", 640, "\r\nneedle" + std::string(251, 'z') + "\r\n"},
+    {"line of 272 with matches in two chunks", 640,
+     "\r\nneedle" + std::string(70, 'z') + "needle" + std::string(190, 'z') + "\r\n"},
+};
+
+// Keys at the edges of chunks, line ends split between two, Ctrl-Zs, and tabs and line
+// lengths at the record's width, within stretches that are counted many chunks at a time.
+TEST_F(BlockScanTest, PiecesAtChunkEdgesCountAsTheModel) {
+    for (const PlacedCase& c : placedCases) {
+        for (const std::size_t shift : {std::size_t{0}, std::size_t{1}, std::size_t{64}}) {
+            const std::string bytes = filler(c.at + shift) + c.piece + filler(1500);
+            for (const bool ignoreCase : {false, true}) {
+                const CaseTable* table = ignoreCase ? &config.caseTable : nullptr;
+                const std::string key = ignoreCase ? "NEEDLE" : "needle";
+                const KeyFinder finder(key, table);
+                for (const SimdLevel level : {SimdLevel::Sse2, bestSimdLevel()}) {
+                    const BlockScanner scanner(finder, level);
+                    for (std::size_t end = 0; end <= bytes.size(); end += 1 + end % 37) {
+                        for (const bool isLast : {false, true}) {
+                            SCOPED_TRACE(std::string(c.name) + ", shifted " +
+                                         std::to_string(shift) +
+                                         (ignoreCase ? ", case ignored" : "") + ", level " +
+                                         std::to_string(static_cast<int>(level)) + ", " +
+                                         std::to_string(end) + " bytes" + (isLast ? ", last" : ""));
+                            const std::string_view block = std::string_view(bytes).substr(0, end);
+                            expectBlockCount(block, isLast, key, table,
+                                             scanner.count(block, isLast));
+                            if (HasFailure())
+                                return;
+                        }
+                    }
+                    SCOPED_TRACE(std::string(c.name) + ", all of it");
+                    expectBlockCount(bytes, true, key, table, scanner.count(bytes, true));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(BlockScanTest, RunCountsAsTheModelAndAsReadingEveryLine) {
     Generator generate(11);
     for (const KeyCase& k : keyCases) {
