@@ -56,6 +56,14 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<const __m128i&>(v)));
     }
     static bool none(const Vector& v) { return topBits(v) == 0; }
+    // std::popcount, which is a library call where the processor may lack the instruction;
+    // a chunk has few line ends, and fewer tabs.
+    static int countBits(std::uint64_t bits) {
+        int count = 0;
+        for (; bits != 0; bits &= bits - 1)
+            ++count;
+        return count;
+    }
     // Adds to `found` the bytes of `here` that are a tab or a Ctrl-Z.
     static void addTabsAndMarks(const Vector& here, Vector& found) {
         found |= (here == Vector{} + tab) | (here == Vector{} + endMark);
@@ -71,6 +79,9 @@ struct Avx2 {
     __attribute__((target("avx2"))) static bool none(const Vector& v) {
         const __m256i& bits = reinterpret_cast<const __m256i&>(v);
         return _mm256_testz_si256(bits, bits);
+    }
+    __attribute__((target("avx2"))) static int countBits(std::uint64_t bits) {
+        return std::popcount(bits);
     }
     // One shuffle and one comparison: a byte below 128 is looked up by its low four bits in
     // a table that holds a tab at 9, a Ctrl-Z at 10 and 0xFF elsewhere, and must find itself.
@@ -218,31 +229,40 @@ template <typename Width, bool folded>
                                                          LeanLines& lean) {
     const ChunkBytes<Width> looked(probes);
     const bool tabsAllowed = lean.tabsAllowed;
+    // In the loop the lines' positions are addresses, so that it needs no index besides its
+    // pointer.
+    const auto origin = reinterpret_cast<std::uintptr_t>(data);
     PlainLines plain = lean.plain;
-    for (; base < end; base += chunkBytes) {
-        const char* chunk = data + base;
+    plain.move(origin);
+    const char* const stop = data + end;
+    const char* chunk = data + base;
+    for (; chunk < stop; chunk += chunkBytes) {
+        const auto at = reinterpret_cast<std::uintptr_t>(chunk);
         ChunkMasks masks;
         if (looked.template plain<folded, true>(chunk, masks.ends)) {
-            if (!plain.take(base, masks.ends))
+            if (!plain.template take<Width::countBits>(at, masks.ends))
                 break;
             continue;
         }
         looked.template marks<folded, true>(chunk, masks);
         if (masks.candidates == 0) {
             if (!tabsAllowed || holdsEndMark(chunk, masks.specials) ||
-                !plain.takeWithTabs(base, masks.ends, masks.specials))
+                !plain.template takeWithTabs<Width::countBits>(at, masks.ends, masks.specials))
                 break;
             continue;
         }
         lean.plain = plain;
-        const bool taken = takeCandidateChunk(*probes.finder, chunk, base, masks.ends,
+        lean.plain.move(-origin);
+        const bool taken = takeCandidateChunk(*probes.finder, chunk, at - origin, masks.ends,
                                               masks.specials, masks.candidates, lean);
         plain = lean.plain;
+        plain.move(origin);
         if (!taken)
             break;
     }
+    plain.move(-origin);
     lean.plain = plain;
-    return base;
+    return static_cast<std::size_t>(chunk - data);
 }
 
 __attribute__((target("avx2"), noinline)) std::size_t

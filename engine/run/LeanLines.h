@@ -29,22 +29,30 @@ struct PlainLines {
     std::size_t openTabs() const { return (openWidened() + 6) / 7; }
 
     void open(std::size_t start, std::size_t tabs) { widen(start, std::min(7 * tabs, lineWidth)); }
+    // Adds `offset` to every position, modulo 2 to the 64.
+    void move(std::uintptr_t offset) {
+        limit += offset;
+        widenedLimit += offset;
+    }
 
     // Counts the lines that end in a chunk with nothing else to look at; false, with nothing
-    // counted, when the open line may not fit.
+    // counted, when the open line may not fit. `countBits` is std::popcount, or what stands for
+    // it where the processor may lack the instruction.
+    template <int countBits(std::uint64_t)>
     [[gnu::always_inline]] bool take(std::size_t base, std::uint64_t ends) {
         if (base + chunkBytes > limit && base + firstBit(ends) > limit)
             return false;
-        lines += std::popcount(ends);
+        lines += countBits(ends);
         if (ends != 0)
             limit = base + lastBit(ends) + 2 + lineWidth;
         return true;
     }
 
     // As take, for a chunk with tabs, each of its lines taken to hold all of them.
+    template <int countBits(std::uint64_t) = std::popcount>
     [[gnu::always_inline]] bool takeWithTabs(std::size_t base, std::uint64_t ends,
                                              std::uint64_t tabs) {
-        const auto width = 7 * static_cast<std::size_t>(std::popcount(tabs));
+        const auto width = 7 * static_cast<std::size_t>(countBits(tabs));
         if (base + firstBit(ends) + width > limit)
             return false;
         if (ends == 0) {
@@ -54,7 +62,7 @@ struct PlainLines {
         // A line that starts and ends in the chunk is shorter than 64 bytes.
         if (width > lineWidth - (chunkBytes - 1))
             return false;
-        lines += std::popcount(ends);
+        lines += countBits(ends);
         widen(base + lastBit(ends) + 2, width);
         return true;
     }
@@ -65,7 +73,7 @@ private:
     }
     // Of a mask with a bit set.
     static std::size_t lastBit(std::uint64_t ends) {
-        return static_cast<std::size_t>(63 ^ std::countl_zero(ends));
+        return 63 ^ static_cast<unsigned>(std::countl_zero(ends));
     }
 
     void widen(std::size_t start, std::size_t width) {
