@@ -56,14 +56,7 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<const __m128i&>(v)));
     }
     static bool none(const Vector& v) { return topBits(v) == 0; }
-    // std::popcount, which is a library call where the processor may lack the instruction;
-    // a chunk has few line ends, and fewer tabs.
-    static int countBits(std::uint64_t bits) {
-        int count = 0;
-        for (; bits != 0; bits &= bits - 1)
-            ++count;
-        return count;
-    }
+    static int countBits(std::uint64_t bits) { return countFewBits(bits); }
     // Adds to `found` the bytes of `here` that are a tab or a Ctrl-Z.
     static void addTabsAndMarks(const Vector& here, Vector& found) {
         found |= (here == Vector{} + tab) | (here == Vector{} + endMark);

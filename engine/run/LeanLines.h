@@ -11,6 +11,15 @@ namespace fr::blockscan {
 
 constexpr std::size_t chunkBytes = 64;
 
+// std::popcount, which is a library call where the processor may lack the instruction; for
+// masks with few bits, such as a chunk's line ends, tabs or matches.
+inline int countFewBits(std::uint64_t bits) {
+    int count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
+}
+
 // The lines counted in a stretch of chunks, kept in registers while the chunks hold nothing
 // but line ends, or tabs that only widen their lines.
 struct PlainLines {
@@ -36,8 +45,8 @@ struct PlainLines {
     }
 
     // Counts the lines that end in a chunk with nothing else to look at; false, with nothing
-    // counted, when the open line may not fit. `countBits` is std::popcount, or what stands for
-    // it where the processor may lack the instruction.
+    // counted, when the open line may not fit. `countBits` is std::popcount, or countFewBits
+    // where the processor may lack the instruction.
     template <int countBits(std::uint64_t)>
     [[gnu::always_inline]] bool take(std::size_t base, std::uint64_t ends) {
         if (base + chunkBytes > limit && base + firstBit(ends) > limit)
@@ -49,7 +58,7 @@ struct PlainLines {
     }
 
     // As take, for a chunk with tabs, each of its lines taken to hold all of them.
-    template <int countBits(std::uint64_t) = std::popcount>
+    template <int countBits(std::uint64_t) = countFewBits>
     [[gnu::always_inline]] bool takeWithTabs(std::size_t base, std::uint64_t ends,
                                              std::uint64_t tabs) {
         const auto width = 7 * static_cast<std::size_t>(countBits(tabs));
@@ -113,14 +122,14 @@ struct LeanLines {
         const std::int32_t before = openMatches();
         if (!plain.takeWithTabs(base, ends, tabs))
             return false;
-        matches += std::popcount(found);
+        matches += countFewBits(found);
         const std::size_t next = plain.lineStart();
         const std::uint64_t inOpen = ends == 0 ? found
                                      : next - base >= 64
                                          ? 0
                                          : found & (~std::uint64_t{0} << (next - base));
         matchedLine = next;
-        matchedInLine = std::popcount(inOpen) + (ends == 0 ? before : 0);
+        matchedInLine = countFewBits(inOpen) + (ends == 0 ? before : 0);
         return true;
     }
 };
