@@ -290,13 +290,13 @@ BlockCount walkBlock(const LineRules& rules, const Probes& probes, std::string_v
     // bytes past it) starts too near the end of the bytes.
     const std::size_t lastStart = chunkBytes + 2 + (isLast ? 0 : storeLookahead);
     const std::size_t wholeEnd = size >= reach ? size - reach + 1 : 0;
-    const std::size_t quietEnd =
+    const std::size_t leanEnd =
         rules.probing ? std::min(wholeEnd, size - std::min(size, lastStart)) : 0;
     std::size_t base = 0;
     LeanLines lean = walk.lean();
     while (base < wholeEnd && !walk.stopped()) {
         if (lean.usable)
-            base = takeLean(probes, bytes.data(), base, quietEnd, lean);
+            base = takeLean(probes, bytes.data(), base, leanEnd, lean);
         if (base >= wholeEnd)
             break;
         walk.resume(lean);
