@@ -14,6 +14,8 @@ namespace fr {
 namespace {
 
 constexpr std::size_t bufferBytes = std::size_t{256} << 10;
+// The files after the run's own that the worker does not start.
+constexpr std::int32_t leftToTheRun = 2;
 
 bool secondCoreFree() {
     cpu_set_t cores;
@@ -25,7 +27,7 @@ bool secondCoreFree() {
 
 ScanAhead::ScanAhead(SystemCalls& system, const FileList& list, const BlockScanner& blocks)
     : system_(system), list_(list), blocks_(blocks) {
-    if (!secondCoreFree() || list.count() < 2)
+    if (!secondCoreFree() || list.count() <= leftToTheRun)
         return;
     try {
         worker_ = std::thread([this] { work(); });
@@ -73,12 +75,14 @@ void ScanAhead::work() {
     }
 }
 
-// Moves `fileNo` on to the next file the run has not reached, once its slot is free; false
-// when there is none or the run is over.
+// Moves `fileNo` on to the next file to count, once its slot is free; false when there is
+// none or the run is over. The files the run reaches next are left to it: where counting
+// takes longer than opening, the run counts some files itself instead of waiting for the
+// worker, and the two share the counting.
 bool ScanAhead::nextToCount(std::int32_t& fileNo) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        const std::int32_t next = std::max(fileNo, claimed_) + 1;
+        const std::int32_t next = std::max(fileNo, claimed_ + leftToTheRun) + 1;
         if (stopping_ || next > list_.count())
             return false;
         if (next <= claimed_ + slotCount) {

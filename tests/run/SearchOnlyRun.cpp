@@ -72,7 +72,8 @@ ScanOutcome SearchOnlyRun::run(const std::string& content, const std::string& se
 
 ScanOutcome SearchOnlyRun::runAhead(const std::string& content, const std::string& search,
                                     SystemCalls& system, std::string& record) {
-    dir.create("a.txt", "");
+    for (const char* before : {"a.txt", "b.txt", "c.txt"})
+        dir.create(before, "");
     dir.create("f.txt", content);
     state.FileMask = "*.txt";
     TextFile file(state.Error, state.TextFileName, system);
