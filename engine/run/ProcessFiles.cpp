@@ -84,7 +84,7 @@ void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
 
     const std::optional<AheadCount> counted =
         tools.ahead ? tools.ahead->claim(state.FileNo) : std::nullopt;
-    file.OPEN(openMode, listedAs(state.FileList.MFQ));
+    file.OPEN(openMode, listedAs(entry), entry.listedInode);
     if (state.Error.ErrorCode != 0) {
         showFileError(state, window, "opening");
         file.CLOSE();
@@ -108,6 +108,7 @@ void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
 
 void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window, RunOptions options) {
     startRun(state, window);
+    file.adoptListing(state.FileList.listing());
     ReadAhead readAhead(file.system(), state.FileList, file.readAheadFiles());
     RunTools tools{RunWindow(state, file, window), FileScanner(state), {}, {}};
     if (options.scanAhead && state.ReplaceLen == 0)

@@ -26,10 +26,10 @@ struct AheadCount {
 
 /// Counts files of a search-only run ahead of it, in a thread of its own, so that the run
 /// only opens such a file at its turn and takes the count where the file it opened is still
-/// the content that was counted; the run counts the others itself. A file is counted only where nothing but the block scan is asked
-/// for (every line fits and no Ctrl-Z ends the data); others are left to the run. No thread
-/// is made on a single core, on a share (its times may be too coarse to tell contents apart)
-/// or where the system refuses one: the run then counts every file itself.
+/// the content that was counted; the run counts the others itself. A file is counted only where
+/// nothing but the block scan is asked for (every line fits and no Ctrl-Z ends the data); others
+/// are left to the run. No thread is made on a single core, on a share (its times may be too coarse
+/// to tell contents apart) or where the system refuses one: the run then counts every file itself.
 class ScanAhead {
 public:
     /// `list` and `blocks` stay unchanged and outlive this.

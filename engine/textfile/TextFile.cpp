@@ -10,7 +10,7 @@
 #include "engine/commit/StateFolder.h"
 #include "engine/commit/TemporaryFileCommit.h"
 #include "engine/state/ErrorCodes.h"
-#include "engine/system/FileClock.h"
+#include "engine/state/FileClock.h"
 #include "engine/system/FileSystemKind.h"
 #include "engine/system/SystemCalls.h"
 #include "engine/system/SystemErrors.h"
@@ -86,8 +86,12 @@ std::optional<FinishedCommit> TextFile::takeCommitResult(bool wait) {
     return FinishedCommit{result->note, userCodeOf(result->failure)};
 }
 
+void TextFile::adoptListing(const FolderListing& listing) {
+    directories_.adoptListing(listing);
+}
+
 void TextFile::releaseDirectories() {
-    directories_.release();
+    directories_.releaseAll();
     if (stateFolder_ >= 0)
         system_.close(stateFolder_);
     stateFolder_ = -1;
@@ -127,7 +131,8 @@ void TextFile::locateEntry(OpenFile& file) {
     const dev_t device = file.opened.st_dev;
     const ino_t inode = file.opened.st_ino;
     file.entryName = entryOf(file.name);
-    file.directory = directories_.open(folderOf(file.name), file.entryName, device, inode);
+    file.directory =
+        directories_.open(folderOf(file.name), file.entryName, device, inode, file.listedInode);
     if (file.directory)
         return;
     std::string target;
@@ -209,7 +214,7 @@ std::int32_t TextFile::admit(OpenFile& file, std::uint8_t mode) {
     return errno == EACCES || errno == EAGAIN ? accessDenied : codeOfLastError();
 }
 
-void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
+void TextFile::OPEN(std::uint8_t mode, ListedAs listed, ino_t listedInode) {
     if (file_) {
         error_.post(alreadyOpen);
         return;
@@ -237,6 +242,7 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     file->writeAccess = (mode & 0x03) != 0 && (mode & 0x03) != 3;
     file->exclusive = (mode & 0x30) != 0;
     file->reachedThroughLink = listed == ListedAs::Link;
+    file->listedInode = listedInode;
     std::int32_t code = admit(*file, mode);
     if (code == 0) {
         locateEntry(*file);
