@@ -74,18 +74,29 @@ std::shared_ptr<const Directory> DirectoryCache::open(const std::string& path,
     return directory_;
 }
 
+void DirectoryCache::listOnce() {
+    if (listed_)
+        return;
+    listed_ = true;
+    listedAt_ = fileClockSeconds();
+    std::vector<std::string> names;
+    if (system_.listDirectory(directory_->fd, names) == 0)
+        for (std::string& entry : names)
+            if (entry.starts_with('.'))
+                leftovers_.push_back(std::move(entry));
+}
+
+bool DirectoryCache::mayHoldLeftovers() {
+    if (!directory_)
+        return false;
+    listOnce();
+    return !leftovers_.empty();
+}
+
 std::vector<std::string> DirectoryCache::leftoversOf(std::string_view name) {
     if (!directory_)
         return {};
-    if (!listed_) {
-        listed_ = true;
-        listedAt_ = fileClockSeconds();
-        std::vector<std::string> names;
-        if (system_.listDirectory(directory_->fd, names) == 0)
-            for (std::string& entry : names)
-                if (entry.starts_with('.'))
-                    leftovers_.push_back(std::move(entry));
-    }
+    listOnce();
     const std::string prefix = "." + std::string(name) + ".fr-";
     std::vector<std::string> found;
     for (const std::string& entry : leftovers_)

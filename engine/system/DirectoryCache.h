@@ -34,6 +34,9 @@ public:
     /// that begin with "." + name + ".fr-". The directory is listed once while it is kept;
     /// a listing that fails gives none.
     std::vector<std::string> leftoversOf(std::string_view name);
+    /// Whether the kept directory's listing holds any name fr may have left, listing it first
+    /// when it was not.
+    bool mayHoldLeftovers();
     /// When the kept directory was listed, in seconds of the clock that file times use; a
     /// name made since may be missing from leftoversOf.
     std::int64_t listedAt() const { return listedAt_; }
@@ -43,6 +46,7 @@ public:
     void releaseAll();
 
 private:
+    void listOnce();
     bool holds(const std::string& name, dev_t device, ino_t inode) const;
     bool listedWith(dev_t device, ino_t inode, ino_t listedInode) const;
     void takeAdoptedListing();

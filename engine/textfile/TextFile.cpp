@@ -142,17 +142,28 @@ void TextFile::locateEntry(OpenFile& file) {
     file.directory = directories_.open(folderOf(target), file.entryName, device, inode);
 }
 
+// A journal beside the file is looked for where the folder's listing shows one, or where the
+// file changed since the listing, which may then have missed it.
+bool TextFile::besideJournalMayBeHot(const OpenFile& file) {
+    if (directories_.mayHoldLeftovers()) {
+        const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
+        if (std::ranges::find(leftovers, journal::besideName(file.entryName)) != leftovers.end())
+            return true;
+    }
+    return changedSince(file.opened, directories_.listedAt());
+}
+
 // Plays back a journal that a crash left for the file. Returns 0, or 90 when a journal that
 // may be hot stays: the file may hold a mix and is not to be read or rewritten.
 std::int32_t TextFile::recoverJournals(OpenFile& file) {
     journal::JournalPlaces places{-1, nullptr, stateFolderFor(file.opened), file.opened.st_ino};
-    const std::string beside = journal::besideName(file.entryName);
+    std::string beside;
     if (file.directory) {
         places.folder = file.directory->fd;
-        const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
-        if (std::ranges::find(leftovers, beside) != leftovers.end() ||
-            changedSince(file.opened, directories_.listedAt()))
+        if (besideJournalMayBeHot(file)) {
+            beside = journal::besideName(file.entryName);
             places.beside = &beside;
+        }
     }
     switch (journal::recoverJournalsOf(system_, places, file.fd)) {
     case journal::Outcome::Failed:
@@ -190,8 +201,9 @@ int TextFile::stateFolderFor(const struct stat& file) {
     }
     if (stateFolder_ < 0)
         return -1;
-    const bool listed = std::ranges::find(stateJournals_, journal::stateFolderName(file.st_ino)) !=
-                        stateJournals_.end();
+    const bool listed = !stateJournals_.empty() &&
+                        std::ranges::find(stateJournals_, journal::stateFolderName(file.st_ino)) !=
+                            stateJournals_.end();
     return listed || changedSince(file, stateListedAt_) ? stateFolder_ : -1;
 }
 

@@ -179,6 +179,7 @@ private:
     std::int32_t admit(OpenFile& file, std::uint8_t mode);
     void locateEntry(OpenFile& file);
     bool mayHandOver(const OpenFile& file) const;
+    bool besideJournalMayBeHot(const OpenFile& file);
     std::int32_t recoverJournals(OpenFile& file);
     std::int32_t keepOtherStationsOut(OpenFile& file);
     int stateFolderFor(const struct stat& file);
