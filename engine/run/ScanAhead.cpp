@@ -14,8 +14,9 @@ namespace fr {
 namespace {
 
 constexpr std::size_t bufferBytes = std::size_t{256} << 10;
-// The files after the run's own that the worker does not start.
-constexpr std::int32_t leftToTheRun = 2;
+// The files after the run's own that the worker does not start: where counting takes longer
+// than opening, the run counts some files itself, and the two share the counting.
+constexpr std::int32_t leftToTheRun = 4;
 
 bool secondCoreFree() {
     cpu_set_t cores;
@@ -47,10 +48,9 @@ ScanAhead::~ScanAhead() {
 }
 
 std::optional<AheadCount> ScanAhead::claim(std::int32_t fileNo) {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     claimed_ = fileNo;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return counting_ != fileNo; });
     Slot& slot = slots_[static_cast<std::size_t>(fileNo % slotCount)];
     if (slot.fileNo != fileNo)
         return std::nullopt;
@@ -64,21 +64,14 @@ void ScanAhead::work() {
             std::optional<AheadCount> counted = count(list_.at(fileNo));
             std::lock_guard lock(mutex_);
             slots_[static_cast<std::size_t>(fileNo % slotCount)] = {fileNo, std::move(counted)};
-            counting_ = 0;
-            changed_.notify_all();
         }
     } catch (const std::bad_alloc&) {
         // The run counts the files left itself.
-        std::lock_guard lock(mutex_);
-        counting_ = 0;
-        changed_.notify_all();
     }
 }
 
 // Moves `fileNo` on to the next file to count, once its slot is free; false when there is
-// none or the run is over. The files the run reaches next are left to it: where counting
-// takes longer than opening, the run counts some files itself instead of waiting for the
-// worker, and the two share the counting.
+// none or the run is over.
 bool ScanAhead::nextToCount(std::int32_t& fileNo) {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -87,7 +80,6 @@ bool ScanAhead::nextToCount(std::int32_t& fileNo) {
             return false;
         if (next <= claimed_ + slotCount) {
             fileNo = next;
-            counting_ = next;
             return true;
         }
         changed_.wait(lock);

@@ -39,8 +39,9 @@ public:
     ScanAhead(const ScanAhead&) = delete;
     ScanAhead& operator=(const ScanAhead&) = delete;
 
-    /// At file `fileNo`'s turn, before the run opens it: its count, waiting while the worker
-    /// is counting it, or nothing. From now on the worker opens no file up to `fileNo`.
+    /// At file `fileNo`'s turn, before the run opens it: its count, or nothing where the
+    /// worker has not counted it (yet). The run never waits for the worker, which from now on
+    /// starts no file up to `fileNo`.
     std::optional<AheadCount> claim(std::int32_t fileNo);
 
     /// Files larger than this are left to the run, which shows its progress through them.
@@ -68,8 +69,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::int32_t claimed_ = 0;  ///< the last file the run has taken its turn at
-    std::int32_t counting_ = 0; ///< the file the worker reads now, 0 for none
+    std::int32_t claimed_ = 0; ///< the last file the run has taken its turn at
     bool stopping_ = false;
     std::thread worker_;
 };

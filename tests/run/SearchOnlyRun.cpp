@@ -72,7 +72,9 @@ ScanOutcome SearchOnlyRun::run(const std::string& content, const std::string& se
 
 ScanOutcome SearchOnlyRun::runAhead(const std::string& content, const std::string& search,
                                     SystemCalls& system, std::string& record) {
-    for (const char* before : {"a.txt", "b.txt", "c.txt"})
+    // The worker leaves the run's next four files to it, so that it reaches f.txt while the
+    // run is at a.txt.
+    for (const char* before : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
         dir.create(before, "");
     dir.create("f.txt", content);
     state.FileMask = "*.txt";
