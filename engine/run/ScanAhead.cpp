@@ -50,7 +50,10 @@ ScanAhead::~ScanAhead() {
 std::optional<AheadCount> ScanAhead::claim(std::int32_t fileNo) {
     std::lock_guard lock(mutex_);
     claimed_ = fileNo;
-    changed_.notify_all();
+    if (wakeAt_ != 0 && fileNo >= wakeAt_) {
+        wakeAt_ = 0;
+        changed_.notify_all();
+    }
     Slot& slot = slots_[static_cast<std::size_t>(fileNo % slotCount)];
     if (slot.fileNo != fileNo)
         return std::nullopt;
@@ -59,7 +62,7 @@ std::optional<AheadCount> ScanAhead::claim(std::int32_t fileNo) {
 
 void ScanAhead::work() {
     try {
-        buffer_.resize(bufferBytes);
+        buffer_ = std::make_unique_for_overwrite<char[]>(bufferBytes);
         for (std::int32_t fileNo = 0; nextToCount(fileNo);) {
             std::optional<AheadCount> counted = count(list_.at(fileNo));
             std::lock_guard lock(mutex_);
@@ -82,6 +85,8 @@ bool ScanAhead::nextToCount(std::int32_t& fileNo) {
             fileNo = next;
             return true;
         }
+        // Woken once half the slots are free again, not at every file the run takes.
+        wakeAt_ = next - slotCount / 2;
         changed_.wait(lock);
     }
 }
@@ -90,13 +95,14 @@ std::optional<AheadCount> ScanAhead::count(const FileListRecord& entry) {
     if (entry.isLink || onShare(entry.DIRECTORY))
         return std::nullopt;
     AheadCount counted;
-    const auto content = readUnlocked(system_, entry.path(), largestCounted, buffer_,
-                                      [&](std::string_view held, bool isLast) {
-                                          const BlockCount block = blocks_.count(held, isLast);
-                                          counted.lines += block.lines;
-                                          counted.matches += block.matches;
-                                          return block.lines > 0 ? block.taken : 0;
-                                      });
+    const auto content =
+        readUnlocked(system_, entry.path(), largestCounted, std::span(buffer_.get(), bufferBytes),
+                     [&](std::string_view held, bool isLast) {
+                         const BlockCount block = blocks_.count(held, isLast);
+                         counted.lines += block.lines;
+                         counted.matches += block.matches;
+                         return block.lines > 0 ? block.taken : 0;
+                     });
     if (!content)
         return std::nullopt;
     counted.content = *content;

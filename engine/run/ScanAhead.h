@@ -7,6 +7,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ private:
     SystemCalls& system_;
     const FileList& list_;
     const BlockScanner& blocks_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::array<Slot, slotCount> slots_{};
     std::optional<std::string> checkedDirectory_;
     bool directoryOnShare_ = false;
@@ -70,6 +71,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::int32_t claimed_ = 0; ///< the last file the run has taken its turn at
+    std::int32_t wakeAt_ = 0;  ///< the file whose claim wakes the waiting worker, 0 for none
     bool stopping_ = false;
     std::thread worker_;
 };
