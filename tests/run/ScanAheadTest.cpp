@@ -31,7 +31,13 @@ public:
     std::string failAhead;
     /// Runs just before the run opens f.txt.
     std::function<void()> beforeRunOpens;
+    /// Whether the run's opening of a.txt waits for the worker.
+    bool holdTheRun = true;
 
+    int workerOpens() const {
+        std::lock_guard lock(gateMutex_);
+        return workerOpens_;
+    }
     int runReads() const {
         std::lock_guard lock(gateMutex_);
         return runReads_;
@@ -39,7 +45,7 @@ public:
 
     int open(const char* path, int flags, mode_t mode) override {
         const bool byWorker = (flags & O_ACCMODE) == O_RDONLY;
-        if (!byWorker && endsWith(path, "a.txt"))
+        if (!byWorker && endsWith(path, "a.txt") && holdTheRun)
             waitForWorker();
         if (!byWorker && endsWith(path, "f.txt") && beforeRunOpens)
             beforeRunOpens();
@@ -49,8 +55,9 @@ public:
             return -1;
         }
         const int fd = FaultySystemCalls::open(path, flags, mode);
+        std::lock_guard lock(gateMutex_);
+        workerOpens_ += byWorker && (flags & O_DIRECTORY) == 0 ? 1 : 0;
         if (fd >= 0 && endsWith(path, "f.txt")) {
-            std::lock_guard lock(gateMutex_);
             (byWorker ? workerFd_ : runFd_) = fd;
         }
         return fd;
@@ -102,6 +109,7 @@ private:
     int workerFd_ = -2;
     int runFd_ = -2;
     int runReads_ = 0;
+    int workerOpens_ = 0;
 };
 
 class ScanAheadTest : public test::SearchOnlyRun {
@@ -198,6 +206,26 @@ TEST_F(ScanAheadTest, WorkerFailureLeavesTheFileToTheRun) {
         EXPECT_EQ(record.find("ShowMessage"), std::string::npos) << record;
         EXPECT_GT(gate.runReads(), 0);
     }
+}
+
+TEST_F(ScanAheadTest, OnOneCoreTheRunCountsEveryFileItself) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    AheadGate gate;
+    gate.holdTheRun = false;
+    const test::ScanOutcome outcome = runAhead(plain, "needle", gate);
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(outcome, plainOutcome) << record;
+    EXPECT_EQ(gate.workerOpens(), 0);
+    EXPECT_GT(gate.runReads(), 0);
 }
 
 } // namespace
