@@ -96,19 +96,22 @@ report() { # title subject others...
 "$fr" "$corpus" "*.txt" needle thread >/dev/null
 "$fr" "$corpus" "*.txt" thread needle >/dev/null
 
+# fr_1t: fr counting every file in the run's own thread (FR_BENCH_SCAN_AHEAD=0).
 search_round() { # corpus
     time_tool fr_i "$fr" "$1" "*.txt" needle "" i
     time_tool rg_j1_i rg -j1 -c -i needle "$1"
     time_tool rg_i rg -c -i needle "$1"
     time_tool grep_i grep -c -i -r needle "$1"
+    time_tool fr_1t_i env FR_BENCH_SCAN_AHEAD=0 "$fr" "$1" "*.txt" needle "" i
     time_tool fr "$fr" "$1" "*.txt" needle ""
     time_tool rg_j1 rg -j1 -c needle "$1"
     time_tool rg rg -c needle "$1"
+    time_tool fr_1t env FR_BENCH_SCAN_AHEAD=0 "$fr" "$1" "*.txt" needle ""
 }
 
 search_report() { # title
-    report "$1, case ignored" fr_i rg_j1_i rg_i grep_i
-    report "$1, case respected" fr rg_j1 rg
+    report "$1, case ignored" fr_i rg_j1_i rg_i grep_i fr_1t_i
+    report "$1, case respected" fr rg_j1 rg fr_1t
 }
 
 # Drops the page cache where this user may (and DROP_CACHES is not 0: the cache is the whole
@@ -299,12 +302,14 @@ scaling_search() { # title corpus
         time_tool fr_i "$fr" "$2" "*.txt" needle "" i
         time_tool rg_j1_i rg -j1 -c -i needle "$2"
         time_tool rg_i rg -c -i needle "$2"
+        time_tool fr_1t_i env FR_BENCH_SCAN_AHEAD=0 "$fr" "$2" "*.txt" needle "" i
         time_tool fr "$fr" "$2" "*.txt" needle ""
         time_tool rg_j1 rg -j1 -c needle "$2"
         time_tool rg rg -c needle "$2"
+        time_tool fr_1t env FR_BENCH_SCAN_AHEAD=0 "$fr" "$2" "*.txt" needle ""
     done
-    report "$1, search, case ignored" fr_i rg_j1_i rg_i
-    report "$1, search, case respected" fr rg_j1 rg
+    report "$1, search, case ignored" fr_i rg_j1_i rg_i fr_1t_i
+    report "$1, search, case respected" fr rg_j1 rg fr_1t
 }
 scaling_replace() { # title corpus
     times=()

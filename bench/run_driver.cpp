@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
                                                 : fr::TextFile::defaultCommitWorkers);
     if (const char* ahead = std::getenv("FR_BENCH_READ_AHEAD"))
         file.setReadAheadFiles(static_cast<std::size_t>(std::strtoul(ahead, nullptr, 10)));
-    fr::ProcessFiles(state, file, window);
+    // As the program runs; FR_BENCH_SCAN_AHEAD=0 counts every file in the run's own thread.
+    const char* scanAhead = std::getenv("FR_BENCH_SCAN_AHEAD");
+    fr::ProcessFiles(state, file, window,
+                     {.scanAhead = scanAhead == nullptr || std::string_view(scanAhead) != "0"});
     std::printf("%d matches in %d files\n", state.MatchesFound, state.FilesFound);
     return 0;
 }

@@ -64,7 +64,7 @@ double timedRun(fr::ProgramState& state, Options& options, fr::WindowOps& window
     fr::TextFile file(state.Error, state.TextFileName);
     file.commitInBackground();
     const auto start = std::chrono::steady_clock::now();
-    fr::ProcessFiles(state, file, window);
+    fr::ProcessFiles(state, file, window, {.scanAhead = true});
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
     if (!options.replace.empty())

@@ -1,8 +1,10 @@
 #include "engine/filelist/BuildFileList.h"
 
 #include "engine/filelist/Wildcard.h"
+#include "engine/state/FileClock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -37,6 +39,9 @@ bool describeEntry(int dirFd, const char* name, FileListRecord& record) {
     record.isLink = S_ISLNK(st.st_mode);
     if (record.isLink && fstatat(dirFd, name, &st, 0) != 0)
         return false;
+    // The folder gave the link's inode, not its file's.
+    if (record.isLink)
+        record.listedInode = 0;
     if (!S_ISREG(st.st_mode))
         return false;
     record.NAME = name;
@@ -54,13 +59,35 @@ bool isListable(const char* name, unsigned char type, const WildcardPattern& pat
 struct MatchingName {
     std::string name;
     unsigned char type;
+    ino_t inode;
 };
 
-std::vector<MatchingName> matchingNames(DIR* dir, const WildcardPattern& pattern) {
+// The names the pattern selects; the hidden ones go to `listing`, which the run uses instead
+// of reading the folder again.
+std::vector<MatchingName> matchingNames(DIR* dir, const WildcardPattern& pattern,
+                                        FolderListing& listing) {
     std::vector<MatchingName> names;
-    while (const dirent* entry = readdir(dir))
+    while (const dirent* entry = readdir(dir)) {
         if (isListable(entry->d_name, entry->d_type, pattern))
-            names.push_back({entry->d_name, entry->d_type});
+            names.push_back({entry->d_name, entry->d_type, entry->d_ino});
+        else if (entry->d_name[0] == '.' && std::strcmp(entry->d_name, ".") != 0 &&
+                 std::strcmp(entry->d_name, "..") != 0)
+            listing.hiddenNames.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+// Reads the names of the whole folder, noting what the run needs of it.
+std::vector<MatchingName> readFolder(DIR* dir, const WildcardPattern& pattern, FileList& list) {
+    FolderListing listing;
+    listing.listedAt = fileClockSeconds();
+    std::vector<MatchingName> names = matchingNames(dir, pattern, listing);
+    struct stat folder {};
+    if (fstat(dirfd(dir), &folder) == 0) {
+        listing.device = folder.st_dev;
+        listing.inode = folder.st_ino;
+    }
+    list.setListing(std::move(listing));
     return names;
 }
 
@@ -73,6 +100,7 @@ std::vector<FileListRecord> describeAll(int dirFd, const std::vector<MatchingNam
     std::vector<FileListRecord> records(names.size(), blank);
     std::vector<std::size_t> toLookAt;
     for (std::size_t i = 0; i < names.size(); ++i) {
+        records[i].listedInode = names[i].inode;
         if (names[i].type == DT_REG)
             records[i].NAME = names[i].name;
         else
@@ -122,7 +150,8 @@ void listMatches(FileList& list, const SplitMask& mask) {
             }
         return;
     }
-    for (FileListRecord& record : describeAll(dirFd, matchingNames(dir.get(), pattern), list.MFQ)) {
+    const std::vector<MatchingName> names = readFolder(dir.get(), pattern, list);
+    for (FileListRecord& record : describeAll(dirFd, names, list.MFQ)) {
         if (record.NAME.empty())
             continue;
         list.MFQ = std::move(record);

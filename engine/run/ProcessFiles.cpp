@@ -4,9 +4,11 @@
 #include "engine/run/RewriteFile.h"
 #include "engine/run/RunMessages.h"
 #include "engine/run/RunWindow.h"
+#include "engine/run/ScanAhead.h"
 #include "engine/run/ScanFile.h"
 #include "engine/textfile/ReadAhead.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,7 +56,19 @@ struct RunTools {
     RunWindow window;
     FileScanner scanner;
     std::string progress;
+    // Made after the scanner and gone before it: the worker counts with its block scanner.
+    std::optional<ScanAhead> ahead;
 };
+
+// The file's lines and matches: as counted ahead where the opened file is the content that
+// was counted, else read now.
+void scanOpenedFile(ProgramState& state, TextFile& file, RunTools& tools,
+                    const std::optional<AheadCount>& counted) {
+    if (counted && counted->content == ContentIdentity::of(file.openedStatus()))
+        tools.scanner.takeCounted(state, tools.window, counted->lines, counted->matches);
+    else
+        tools.scanner.scan(state, file, tools.window);
+}
 
 void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
     RunWindow& window = tools.window;
@@ -68,14 +82,16 @@ void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
     window.SetControlText(control::progressText, tools.progress);
     window.Redisplay(control::fileNumber, control::lineNumber);
 
-    file.OPEN(openMode, listedAs(state.FileList.MFQ));
+    const std::optional<AheadCount> counted =
+        tools.ahead ? tools.ahead->claim(state.FileNo) : std::nullopt;
+    file.OPEN(openMode, listedAs(entry), entry.listedInode);
     if (state.Error.ErrorCode != 0) {
         showFileError(state, window, "opening");
         file.CLOSE();
         return;
     }
     describeStatus(state.FileList.MFQ, file.openedStatus());
-    tools.scanner.scan(state, file, window);
+    scanOpenedFile(state, file, tools, counted);
     RewriteOutcome rewrite = RewriteOutcome::NothingToWrite;
     if (state.FileMatched) {
         ++state.FilesFound;
@@ -90,10 +106,13 @@ void processFile(ProgramState& state, TextFile& file, RunTools& tools) {
 
 } // namespace
 
-void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window) {
+void ProcessFiles(ProgramState& state, TextFile& file, WindowOps& window, RunOptions options) {
     startRun(state, window);
+    file.adoptListing(state.FileList.listing());
     ReadAhead readAhead(file.system(), state.FileList, file.readAheadFiles());
-    RunTools tools{RunWindow(state, file, window), FileScanner(state), {}};
+    RunTools tools{RunWindow(state, file, window), FileScanner(state), {}, {}};
+    if (options.scanAhead && state.ReplaceLen == 0)
+        tools.ahead.emplace(file.system(), state.FileList, tools.scanner.blocks());
     for (state.FileNo = 1; state.FileNo <= state.FileCount; ++state.FileNo) {
         readAhead.reached(static_cast<std::size_t>(state.FileNo - 1));
         processFile(state, file, tools);

@@ -60,13 +60,27 @@ void FileScanner::countHeldLines(ProgramState& state, TextFile& file, WindowOps&
     addMatches(state, window, block.matches);
 }
 
-void FileScanner::scan(ProgramState& state, TextFile& file, WindowOps& window) {
-    const FileListRecord& entry = state.FileList.MFQ;
-    progressText(progress_, "Reading: ", entry);
+void FileScanner::startFile(ProgramState& state, WindowOps& window) {
+    progressText(progress_, "Reading: ", state.FileList.MFQ);
     window.SetControlText(control::progressText, progress_);
     window.Redisplay(control::progressText);
     state.LineBuffer.removeAll();
     state.FileMatched = 0;
+}
+
+void FileScanner::takeCounted(ProgramState& state, WindowOps& window, std::int32_t lines,
+                              std::int32_t matches) {
+    startFile(state, window);
+    if (lines == 0)
+        return;
+    state.LineNo += lines;
+    window.Redisplay(control::lineNumber);
+    addMatches(state, window, matches);
+}
+
+void FileScanner::scan(ProgramState& state, TextFile& file, WindowOps& window) {
+    const FileListRecord& entry = state.FileList.MFQ;
+    startFile(state, window);
 
     LineRecord& buffered = state.LineBuffer.BUF;
     const bool searchOnly = state.ReplaceLen == 0;

@@ -28,10 +28,15 @@ public:
     /// tab expansion or after replacement), a read error, or lines that cannot all be held
     /// in memory (8, their storage released) is reported and leaves FileMatched cleared.
     void scan(ProgramState& state, TextFile& file, WindowOps& window);
+    /// Shows and adds, as `scan` would, the `lines` and `matches` that were counted in the
+    /// open file's content before it was opened, reading nothing.
+    void takeCounted(ProgramState& state, WindowOps& window, std::int32_t lines,
+                     std::int32_t matches);
 
     const BlockScanner& blocks() const { return blocks_; }
 
 private:
+    void startFile(ProgramState& state, WindowOps& window);
     void countHeldLines(ProgramState& state, TextFile& file, WindowOps& window) const;
 
     const LineScanner lines_;

@@ -63,6 +63,7 @@ void FileList::fetch(std::int32_t n, ErrorState& error) {
 void FileList::removeAll() {
     entries_.clear();
     entries_.shrink_to_fit();
+    listing_ = {};
 }
 
 void FileList::sortByName(const Collation& collation) {

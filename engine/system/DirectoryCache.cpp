@@ -1,6 +1,6 @@
 #include "engine/system/DirectoryCache.h"
 
-#include "engine/system/FileClock.h"
+#include "engine/state/FileClock.h"
 #include "engine/system/SystemCalls.h"
 
 #include <fcntl.h>
@@ -14,7 +14,36 @@ DirectoryCache::~DirectoryCache() {
 void DirectoryCache::release() {
     directory_.reset();
     listed_ = false;
+    keptIsAdopted_ = false;
     leftovers_.clear();
+}
+
+void DirectoryCache::releaseAll() {
+    release();
+    adopted_ = {};
+}
+
+void DirectoryCache::adoptListing(const FolderListing& listing) {
+    release();
+    adopted_ = listing;
+}
+
+// The newly kept directory is the adopted listing's folder: its hidden names are the listing.
+void DirectoryCache::takeAdoptedListing() {
+    if (adopted_.inode == 0 || !directory_->statusKnown ||
+        directory_->status.st_dev != adopted_.device || directory_->status.st_ino != adopted_.inode)
+        return;
+    keptIsAdopted_ = true;
+    listed_ = true;
+    listedAt_ = adopted_.listedAt;
+    leftovers_ = adopted_.hiddenNames;
+}
+
+// The kept folder held the file under its entry when it was listed. A file moved out of it
+// since is caught where it matters: a commit looks at the entry again before it renames.
+bool DirectoryCache::listedWith(dev_t device, ino_t inode, ino_t listedInode) const {
+    return keptIsAdopted_ && listedInode != 0 && inode == listedInode &&
+           device == directory_->status.st_dev;
 }
 
 bool DirectoryCache::holds(const std::string& name, dev_t device, ino_t inode) const {
@@ -23,9 +52,11 @@ bool DirectoryCache::holds(const std::string& name, dev_t device, ino_t inode) c
            entry.st_dev == device && entry.st_ino == inode;
 }
 
-std::shared_ptr<const Directory>
-DirectoryCache::open(const std::string& path, const std::string& name, dev_t device, ino_t inode) {
-    if (directory_ && directory_->path == path && holds(name, device, inode))
+std::shared_ptr<const Directory> DirectoryCache::open(const std::string& path,
+                                                      const std::string& name, dev_t device,
+                                                      ino_t inode, ino_t listedInode) {
+    if (directory_ && directory_->path == path &&
+        (listedWith(device, inode, listedInode) || holds(name, device, inode)))
         return directory_;
     release();
     const int fd = system_.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
@@ -35,25 +66,37 @@ DirectoryCache::open(const std::string& path, const std::string& name, dev_t dev
     directory_->statusKnown = system_.fstat(fd, &directory_->status) == 0;
     if (directory_->statusKnown)
         directory_->kind = fileSystemOf(system_, fd, directory_->status);
-    if (!holds(name, device, inode)) {
+    takeAdoptedListing();
+    if (!listedWith(device, inode, listedInode) && !holds(name, device, inode)) {
         release();
         return nullptr;
     }
     return directory_;
 }
 
+void DirectoryCache::listOnce() {
+    if (listed_)
+        return;
+    listed_ = true;
+    listedAt_ = fileClockSeconds();
+    std::vector<std::string> names;
+    if (system_.listDirectory(directory_->fd, names) == 0)
+        for (std::string& entry : names)
+            if (entry.starts_with('.'))
+                leftovers_.push_back(std::move(entry));
+}
+
+bool DirectoryCache::mayHoldLeftovers() {
+    if (!directory_)
+        return false;
+    listOnce();
+    return !leftovers_.empty();
+}
+
 std::vector<std::string> DirectoryCache::leftoversOf(std::string_view name) {
     if (!directory_)
         return {};
-    if (!listed_) {
-        listed_ = true;
-        listedAt_ = fileClockSeconds();
-        std::vector<std::string> names;
-        if (system_.listDirectory(directory_->fd, names) == 0)
-            for (std::string& entry : names)
-                if (entry.starts_with('.'))
-                    leftovers_.push_back(std::move(entry));
-    }
+    listOnce();
     const std::string prefix = "." + std::string(name) + ".fr-";
     std::vector<std::string> found;
     for (const std::string& entry : leftovers_)

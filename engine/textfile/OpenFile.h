@@ -31,6 +31,7 @@ struct TextFile::OpenFile {
     std::shared_ptr<const Directory> directory;
     std::string entryName;
     bool reachedThroughLink = false;
+    ino_t listedInode = 0; ///< what the folder's listing gave for the entry, 0 if unknown
     /// Keeps other stations out where the file system's locks do not.
     std::unique_ptr<ShareLock> shareLock;
     Rewrite rewrite;

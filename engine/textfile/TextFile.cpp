@@ -10,7 +10,7 @@
 #include "engine/commit/StateFolder.h"
 #include "engine/commit/TemporaryFileCommit.h"
 #include "engine/state/ErrorCodes.h"
-#include "engine/system/FileClock.h"
+#include "engine/state/FileClock.h"
 #include "engine/system/FileSystemKind.h"
 #include "engine/system/SystemCalls.h"
 #include "engine/system/SystemErrors.h"
@@ -86,8 +86,12 @@ std::optional<FinishedCommit> TextFile::takeCommitResult(bool wait) {
     return FinishedCommit{result->note, userCodeOf(result->failure)};
 }
 
+void TextFile::adoptListing(const FolderListing& listing) {
+    directories_.adoptListing(listing);
+}
+
 void TextFile::releaseDirectories() {
-    directories_.release();
+    directories_.releaseAll();
     if (stateFolder_ >= 0)
         system_.close(stateFolder_);
     stateFolder_ = -1;
@@ -127,7 +131,8 @@ void TextFile::locateEntry(OpenFile& file) {
     const dev_t device = file.opened.st_dev;
     const ino_t inode = file.opened.st_ino;
     file.entryName = entryOf(file.name);
-    file.directory = directories_.open(folderOf(file.name), file.entryName, device, inode);
+    file.directory =
+        directories_.open(folderOf(file.name), file.entryName, device, inode, file.listedInode);
     if (file.directory)
         return;
     std::string target;
@@ -137,17 +142,28 @@ void TextFile::locateEntry(OpenFile& file) {
     file.directory = directories_.open(folderOf(target), file.entryName, device, inode);
 }
 
+// A journal beside the file is looked for where the folder's listing shows one, or where the
+// file changed since the listing, which may then have missed it.
+bool TextFile::besideJournalMayBeHot(const OpenFile& file) {
+    if (directories_.mayHoldLeftovers()) {
+        const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
+        if (std::ranges::find(leftovers, journal::besideName(file.entryName)) != leftovers.end())
+            return true;
+    }
+    return changedSince(file.opened, directories_.listedAt());
+}
+
 // Plays back a journal that a crash left for the file. Returns 0, or 90 when a journal that
 // may be hot stays: the file may hold a mix and is not to be read or rewritten.
 std::int32_t TextFile::recoverJournals(OpenFile& file) {
     journal::JournalPlaces places{-1, nullptr, stateFolderFor(file.opened), file.opened.st_ino};
-    const std::string beside = journal::besideName(file.entryName);
+    std::string beside;
     if (file.directory) {
         places.folder = file.directory->fd;
-        const std::vector<std::string> leftovers = directories_.leftoversOf(file.entryName);
-        if (std::ranges::find(leftovers, beside) != leftovers.end() ||
-            changedSince(file.opened, directories_.listedAt()))
+        if (besideJournalMayBeHot(file)) {
+            beside = journal::besideName(file.entryName);
             places.beside = &beside;
+        }
     }
     switch (journal::recoverJournalsOf(system_, places, file.fd)) {
     case journal::Outcome::Failed:
@@ -185,8 +201,9 @@ int TextFile::stateFolderFor(const struct stat& file) {
     }
     if (stateFolder_ < 0)
         return -1;
-    const bool listed = std::ranges::find(stateJournals_, journal::stateFolderName(file.st_ino)) !=
-                        stateJournals_.end();
+    const bool listed = !stateJournals_.empty() &&
+                        std::ranges::find(stateJournals_, journal::stateFolderName(file.st_ino)) !=
+                            stateJournals_.end();
     return listed || changedSince(file, stateListedAt_) ? stateFolder_ : -1;
 }
 
@@ -209,7 +226,7 @@ std::int32_t TextFile::admit(OpenFile& file, std::uint8_t mode) {
     return errno == EACCES || errno == EAGAIN ? accessDenied : codeOfLastError();
 }
 
-void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
+void TextFile::OPEN(std::uint8_t mode, ListedAs listed, ino_t listedInode) {
     if (file_) {
         error_.post(alreadyOpen);
         return;
@@ -237,6 +254,7 @@ void TextFile::OPEN(std::uint8_t mode, ListedAs listed) {
     file->writeAccess = (mode & 0x03) != 0 && (mode & 0x03) != 3;
     file->exclusive = (mode & 0x30) != 0;
     file->reachedThroughLink = listed == ListedAs::Link;
+    file->listedInode = listedInode;
     std::int32_t code = admit(*file, mode);
     if (code == 0) {
         locateEntry(*file);

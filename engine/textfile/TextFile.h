@@ -3,6 +3,7 @@
 #include "engine/commit/CommitPipeline.h"
 #include "engine/commit/RewriteFailure.h"
 #include "engine/state/ErrorState.h"
+#include "engine/state/FileList.h"
 #include "engine/system/DirectoryCache.h"
 #include "engine/text/LineRecord.h"
 #include "engine/textfile/ListedName.h"
@@ -83,7 +84,8 @@ public:
     /// this program respect; a file held so, without write permission for a writing mode,
     /// not a regular file, or a symbolic link that `listed` does not allow fails with 5.
     /// With write access, a journal that a crash left for the file is played back first.
-    void OPEN(std::uint8_t mode, ListedAs listed = ListedAs::File);
+    /// `listedInode` is the inode the adopted listing gave for the entry, when known.
+    void OPEN(std::uint8_t mode, ListedAs listed = ListedAs::File, ino_t listedInode = 0);
     void SET();
     /// Reads the next line into ASC.REGEL. 33 when the data has ended or the file is not
     /// positioned; any other code is a read error.
@@ -124,6 +126,9 @@ public:
     /// or when it is still running and `wait` is false.
     std::optional<FinishedCommit> takeCommitResult(bool wait);
 
+    /// Takes the listing of the folder that the run's file list was read from, so that the
+    /// run reads the folder no second time; releaseDirectories forgets it.
+    void adoptListing(const FolderListing& listing);
     /// Lets go of the directory kept open while a run works in it; the run calls this when
     /// it ends, so that an idle program holds no folder open.
     void releaseDirectories();
@@ -174,6 +179,7 @@ private:
     std::int32_t admit(OpenFile& file, std::uint8_t mode);
     void locateEntry(OpenFile& file);
     bool mayHandOver(const OpenFile& file) const;
+    bool besideJournalMayBeHot(const OpenFile& file);
     std::int32_t recoverJournals(OpenFile& file);
     std::int32_t keepOtherStationsOut(OpenFile& file);
     int stateFolderFor(const struct stat& file);

@@ -42,8 +42,9 @@ int runWindow(char* programPath) {
     recoverStateFolder(systemCalls());
     TextFile file(state.Error, state.TextFileName);
     file.commitInBackground();
-    auto window = std::make_unique<MainWindow>(
-        state, charset, [&](WindowOps& ops) { ProcessFiles(state, file, ops); });
+    auto window = std::make_unique<MainWindow>(state, charset, [&](WindowOps& ops) {
+        ProcessFiles(state, file, ops, {.scanAhead = true});
+    });
     window->setWindowIcon(programIcon());
     {
         LogoffGuard logoffGuard(*window);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/run/ProcessFiles.h"
 #include "engine/state/ProgramState.h"
 #include "engine/text/CaseTable.h"
 #include "tests/support/TempDir.h"
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fr::test {
 
@@ -25,6 +27,17 @@ struct ScanOutcome {
     }
 };
 
+/// A file, a search text, and what a search-only run with case ignored shows for them.
+struct SearchOnlyCase {
+    const char* name;
+    std::string content;
+    std::string search;
+    ScanOutcome expected;
+};
+
+/// The line-format cases a search-only run must count as storing each line would.
+const std::vector<SearchOnlyCase>& searchOnlyCases();
+
 /// What storing every line of the file `name` with NEXT and searching its record gives, up to
 /// the first line that does not fit; `key` as the run makes it from the search text.
 ScanOutcome storedPathOutcome(const std::string& name, std::string_view key,
@@ -34,10 +47,17 @@ ScanOutcome storedPathOutcome(const std::string& name, std::string_view key,
 /// pairs C4 and E4.
 class SearchOnlyRun : public ::testing::Test {
 protected:
+    ScanOutcome runListed(const std::string& search, bool ignoreCase, TextFile& file,
+                          RunOptions options, std::string& record);
+
     /// Writes `content` to f.txt and runs over it through a read window of `windowBytes`;
     /// `record` receives every window call.
     ScanOutcome run(const std::string& content, const std::string& search, bool ignoreCase,
                     std::size_t windowBytes, std::string& record);
+    /// Writes empty files a.txt to e.txt and `content` to f.txt, and runs over them
+    /// with case ignored, counting ahead, through `system`; what the run shows for f.txt.
+    ScanOutcome runAhead(const std::string& content, const std::string& search, SystemCalls& system,
+                         std::string& record);
 
     StartupConfig config = [] {
         StartupConfig c;

@@ -2,6 +2,7 @@
 #include "engine/commit/JournalFormat.h"
 #include "engine/commit/Leftovers.h"
 #include "engine/commit/StateFolder.h"
+#include "engine/filelist/BuildFileList.h"
 #include "engine/system/SystemCalls.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempDir.h"
@@ -379,6 +380,48 @@ TEST(TextFileRaces, OnlyAFileChangedSinceTheListingsIsLookedForByName) {
     }
 }
 
+// The folder `dir` as the run's file list read it: `mask` is a pattern, so the folder is read
+// whole.
+FolderListing listingFor(const fs::path& dir, std::string_view mask, ino_t& listedInode) {
+    const CurrentDirectory cwd(dir);
+    StartupConfig config;
+    ProgramState listed(config);
+    listed.FileMask = mask;
+    BuildFileList(listed);
+    listedInode = listed.FileCount > 0 ? listed.FileList.at(1).listedInode : 0;
+    return listed.FileList.listing();
+}
+
+// With the file list's listing of the folder, the run reads the folder no second time, and an
+// old file under the inode the listing gave costs no look-up at all; another file put under
+// the name since is looked at.
+TEST(TextFileRaces, TheFileListsListingStandsForTheFolders) {
+    TempDir dir;
+    dir.create("f.txt", former);
+    TempDir state;
+    const StateFolderAt stateFolder(state.path().string());
+    fs::create_directory(state / "fr");
+    fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
+    ino_t listedInode = 0;
+    const FolderListing listing = listingFor(dir.path(), "*.txt", listedInode);
+    ASSERT_NE(listedInode, 0u);
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced since" : "as listed");
+        if (replaced) {
+            dir.create("new.tmp", former);
+            fs::rename(dir / "new.tmp", dir / "f.txt");
+        }
+        OldFiles old;
+        FileUnderTest f((dir / "f.txt").string(), old);
+        f.file.adoptListing(listing);
+        f.file.OPEN(0x22, ListedAs::File, listedInode);
+        EXPECT_EQ(f.error.ErrorCode, 0);
+        f.file.CLOSE();
+        EXPECT_EQ(old.counts()["lstatat"], replaced ? 1 : 0);
+        EXPECT_EQ(old.counts()["listDirectory"], 1); // the state folder's
+    }
+}
+
 enum class JournalPlace { Beside, StateFolder };
 
 // A hard-linked file whose rewrite in place failed at the cut and again while its former
@@ -426,6 +469,24 @@ protected:
     fs::path journalPath;
     std::vector<ReadLine> openedLines;
 };
+
+// An old file is looked for by name only where a listing shows a journal for it.
+TEST_P(TornFile, OldFileGetsItsFormerContentBackThroughTheListings) {
+    ino_t listedInode = 0;
+    const FolderListing listing = listingFor(dir.path(), "f*", listedInode);
+    ASSERT_NE(listedInode, 0u);
+    OldFiles old;
+    // Beside the file, only the file list's listing can show the journal.
+    if (GetParam() == JournalPlace::Beside)
+        old.failFromNow("listDirectory", EIO);
+    FileUnderTest f((dir / "f.txt").string(), old);
+    f.file.adoptListing(listing);
+    f.file.OPEN(0x22, ListedAs::File, listedInode);
+    EXPECT_EQ(f.error.ErrorCode, 0);
+    f.file.CLOSE();
+    EXPECT_EQ(dir.readBack("f.txt"), former);
+    EXPECT_FALSE(fs::exists(journalPath));
+}
 
 TEST_P(TornFile, GetsItsFormerContentBackFromACompleteJournal) {
     recover();
