@@ -149,7 +149,8 @@ long dirtyKiB() {
     long total = 0;
     while (std::fgets(line, sizeof line, in)) {
         long kib = 0;
-        if (std::sscanf(line, "Dirty: %ld", &kib) == 1 || std::sscanf(line, "Writeback: %ld", &kib) == 1)
+        if (std::sscanf(line, "Dirty: %ld", &kib) == 1 ||
+            std::sscanf(line, "Writeback: %ld", &kib) == 1)
             total += kib;
     }
     std::fclose(in);
@@ -167,10 +168,11 @@ void commitGroups(Queue& queue, std::size_t batch, bool fsyncEach) {
         if (syncfs(folder) != 0)
             fail("syncfs");
         if (std::getenv("GROUP_TRACE"))
-            std::fprintf(stderr, "%zu files, dirty %ld KiB, syncfs %lld us\n", group.size(), dirty,
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                    std::chrono::steady_clock::now() - start)
-                                                    .count()));
+            std::fprintf(
+                stderr, "%zu files, dirty %ld KiB, syncfs %lld us\n", group.size(), dirty,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count()));
         for (Temporary& t : group) {
             if ((fsyncEach && fsync(t.fd) != 0) || rename(t.name.c_str(), t.target.c_str()) != 0)
                 fail(t.target);
