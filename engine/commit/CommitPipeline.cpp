@@ -9,8 +9,9 @@ namespace fr {
 namespace {
 
 // A flush of the whole file system writes out what other programs left unwritten too: a
-// batch shares one only while that is little, else its commits are flushed each alone.
-constexpr std::int64_t quietBelowBytes = 8 << 20;
+// batch shares one only while that is no more than a batch of small files writes itself,
+// else its commits are flushed each alone.
+constexpr std::int64_t quietBelowBytes = 4 << 20;
 
 } // namespace
 
