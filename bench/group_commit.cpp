@@ -9,9 +9,13 @@
 //   group B     one thread commits B temporaries at once: syncfs, fsync each (which finds
 //               nothing left to write but still tells its own write-back error), rename
 //               each, one folder fsync
-//   group-nofsync B  as group, without the fsync of each temporary (what that fsync costs)
+//   group-nofsync B  as group, without the fsync of each temporary (what that fsync costs;
+//               fr trusts a syncfs that reports no write-back error in the same way)
 //
 //   fr_bench_group_commit MODE N FROM TO FILE...
+//
+// GROUP_TRACE=1 prints, for each group, its files, the system's unwritten data (Dirty and
+// Writeback of /proc/meminfo) before its syncfs, and how long that syncfs took.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
