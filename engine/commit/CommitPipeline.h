@@ -50,7 +50,8 @@ public:
     CommitPipeline(const CommitPipeline&) = delete;
     CommitPipeline& operator=(const CommitPipeline&) = delete;
 
-    /// Commits `rewrite`, then closes `fd`. Waits first while `limit` commits are unfinished.
+    /// Commits `rewrite`, then closes `fd`. Waits first while the limit of commits are
+    /// unfinished. Commits are handed over in the order their new content was begun.
     void handOver(std::unique_ptr<CommitStrategy> rewrite, int fd, CommitNote note);
     /// The result of the oldest commit whose result was not taken yet. Nothing when there is
     /// none, or when it is unfinished and `wait` is false.

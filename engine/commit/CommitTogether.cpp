@@ -22,6 +22,8 @@ BatchOutcome commitTogether(SystemCalls& system,
                             const std::vector<std::unique_ptr<CommitStrategy>>& rewrites) {
     BatchOutcome outcome{std::vector<RewriteFailure>(rewrites.size(), RewriteFailure::None)};
     stepEach(rewrites, outcome.failures, [](CommitStrategy& commit) { return commit.writeOut(); });
+    // The first commit's descriptor in each file system was opened before the later commits'
+    // temporary files were made, so its flush reports a write-back error of any of them.
     std::map<dev_t, bool> flushed;
     for (std::size_t i = 0; i < rewrites.size(); ++i) {
         const std::optional<FlushableFileSystem> fileSystem = rewrites[i]->sharedFlush();

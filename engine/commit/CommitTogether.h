@@ -18,9 +18,9 @@ struct BatchOutcome {
     bool flushFailed = false;
 };
 
-/// Commits `rewrites`, each with a sharedFlush(), sharing one syncfs of each file system
-/// they lie in: every one is written out before the flush and renamed after it, and each
-/// directory is flushed once for all its renames.
+/// Commits `rewrites`, each with a sharedFlush() and in the order their temporary files were
+/// made, sharing one syncfs of each file system they lie in: every one is written out before
+/// the flush and renamed after it, and each directory is flushed once for all its renames.
 BatchOutcome commitTogether(SystemCalls& system,
                             const std::vector<std::unique_ptr<CommitStrategy>>& rewrites);
 
