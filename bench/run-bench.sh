@@ -8,7 +8,8 @@
 #
 # Environment: REPS (default 5), FILES (2000), FILE_BYTES (65536), BIG_MB (200),
 # LIST_FILES (100000), DROP_CACHES (0: no cold rows), SECTIONS (which parts run, of "search
-# replace memory list small scaling"; all unless set).
+# replace memory list small scaling"; all unless set), FR_BEFORE (an fr_bench_run built from
+# another commit, timed in the replace rounds as fr_before).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -210,6 +211,8 @@ replace_with() { # name
     case $1 in
     fr) time_tool fr "$fr" "$corpus" "*.txt" "$word" "$other" ;;
     fr_in_close) time_tool fr_in_close env FR_BENCH_COMMIT_WORKERS=0 "$fr" "$corpus" "*.txt" "$word" "$other" ;;
+    fr_alone) time_tool fr_alone env FR_BENCH_COMMIT_BATCH=1 "$fr" "$corpus" "*.txt" "$word" "$other" ;;
+    fr_before) time_tool fr_before "$FR_BEFORE" "$corpus" "*.txt" "$word" "$other" ;;
     fr_linked) time_tool fr_linked "$fr" "$linked_files" "*.txt" "$linked_word" "$linked_other" ;;
     floor) time_tool floor "$floor" "$word" "$other" "${files_list[@]}" ;;
     floor_dirsync) time_tool floor_dirsync "$floor" --dirsync "$word" "$other" "${files_list[@]}" ;;
@@ -233,14 +236,15 @@ replace_with() { # name
 
 times=()
 echo "== replace, case respected (fr_linked: the same corpus, every file with a second link)"
+replace_tools="fr fr_alone ${FR_BEFORE:+fr_before} fr_in_close fr_linked floor floor_dirsync sed perl sd"
 for ((r = 0; r < reps; r++)); do
-    for tool in fr fr_in_close fr_linked floor floor_dirsync sed perl sd; do
+    for tool in $replace_tools; do
         replace_with $tool
     done
 done
 [[ $word == needle ]] || "$fr" "$corpus" "*.txt" "$word" "$other" >/dev/null
 [[ $linked_word == needle ]] || "$fr" "$linked_files" "*.txt" "$linked_word" "$linked_other" >/dev/null
-report "replace" fr fr_in_close floor floor_dirsync sed perl sd
+report "replace" fr fr_alone ${FR_BEFORE:+fr_before} fr_in_close floor floor_dirsync sed perl sd
 report "replace, hard-linked files" fr_linked fr floor floor_dirsync sed
 journals=$(find "$linked_files" "$linked_links" "$XDG_STATE_HOME" -name '*.fr-journal' 2>/dev/null | wc -l)
 if links_intact; then

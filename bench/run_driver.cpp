@@ -5,8 +5,9 @@
 //   fr_bench_run --list DIR MASK              only list; prints the number of entries
 //
 // FR_BENCH_COMMIT_WORKERS=N commits in N background threads as the program does (8 unless
-// set); 0 commits each file in CLOSE, for comparison. FR_BENCH_READ_AHEAD=N reads N files
-// ahead (16 unless set; 0: none).
+// set); 0 commits each file in CLOSE, for comparison. FR_BENCH_COMMIT_BATCH=N lets up to N
+// commits share one flush (64 unless set; 1: each flushed on its own). FR_BENCH_READ_AHEAD=N
+// reads N files ahead (16 unless set; 0: none).
 #include "engine/commit/StateFolder.h"
 #include "engine/filelist/BuildFileList.h"
 #include "engine/run/NullWindow.h"
@@ -63,9 +64,12 @@ int main(int argc, char** argv) {
     fr::TextFile file(state.Error, state.TextFileName);
     const char* workers = std::getenv("FR_BENCH_COMMIT_WORKERS");
     const long workerCount = workers ? std::strtol(workers, nullptr, 10) : -1;
+    const char* batch = std::getenv("FR_BENCH_COMMIT_BATCH");
     if (workerCount != 0)
         file.commitInBackground(workerCount > 0 ? static_cast<std::size_t>(workerCount)
-                                                : fr::TextFile::defaultCommitWorkers);
+                                                : fr::TextFile::defaultCommitWorkers,
+                                batch ? std::strtoul(batch, nullptr, 10)
+                                      : fr::TextFile::defaultCommitBatch);
     if (const char* ahead = std::getenv("FR_BENCH_READ_AHEAD"))
         file.setReadAheadFiles(static_cast<std::size_t>(std::strtoul(ahead, nullptr, 10)));
     // As the program runs; FR_BENCH_SCAN_AHEAD=0 counts every file in the run's own thread.

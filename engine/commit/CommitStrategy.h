@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -37,6 +38,13 @@ inline bool unchangedSince(const struct stat& now, const struct stat& opened) {
            now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
 }
 
+/// A file system that one syncfs flushes whole, as a commit in it knows it: a descriptor
+/// opened in it before the commit's content was written, and its device.
+struct FlushableFileSystem {
+    int fd = -1;
+    dev_t device = 0;
+};
+
 /// One way of putting a file's new content in place so that a crash at any moment leaves
 /// its former content or its new one. The content is collected by append() and
 /// appendFormer(); nothing reaches the file before commit(), and an object destroyed without
@@ -54,6 +62,19 @@ public:
     virtual RewriteFailure restart() = 0;
     /// Puts the new content in place. NotWritten and ChangedMeanwhile keep the former content.
     virtual RewriteFailure commit() = 0;
+
+    /// Commits whose file system one syncfs flushes can be committed together, in the steps
+    /// of commit(): writeOut() each; flush their file systems; putInPlace() each; once every
+    /// rename is done, makeDurable() each. A failed step ends its commit, as commit() would.
+    /// The file system to flush; nothing when the commit is only committed alone.
+    virtual std::optional<FlushableFileSystem> sharedFlush() const { return std::nullopt; }
+    /// Writes out the new content without flushing it.
+    virtual RewriteFailure writeOut() { return RewriteFailure::None; }
+    /// Flushes the new content, unless `fileSystemFlushed` says its file system was flushed
+    /// without error since writeOut(), and puts it in place.
+    virtual RewriteFailure putInPlace(bool /*fileSystemFlushed*/) { return commit(); }
+    /// Makes the new content's place durable.
+    virtual RewriteFailure makeDurable() { return RewriteFailure::None; }
 };
 
 } // namespace fr

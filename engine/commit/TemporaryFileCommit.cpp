@@ -218,8 +218,32 @@ RewriteFailure TemporaryFileCommit::checkUnchanged() {
 }
 
 RewriteFailure TemporaryFileCommit::commit() {
-    // Attributes before the fsync, so that the renamed file never shows the temporary's.
-    if (flush() != 0 || copyAttributes() != 0 || system_.fsync(tempFd_) != 0) {
+    RewriteFailure failure = writeOut();
+    if (failure == RewriteFailure::None)
+        failure = putInPlace(false);
+    return failure == RewriteFailure::None ? makeDurable() : failure;
+}
+
+std::optional<FlushableFileSystem> TemporaryFileCommit::sharedFlush() const {
+    const Directory& directory = *target_.directory;
+    if (!directory.kind.flushedWholeBySyncfs || !directory.statusKnown)
+        return std::nullopt;
+    // The directory was opened before the temporary file was made, so a flush through it
+    // reports any write-back error of the temporary.
+    return FlushableFileSystem{dirFd_, directory.status.st_dev};
+}
+
+// Attributes before the flush, so that the renamed file never shows the temporary's.
+RewriteFailure TemporaryFileCommit::writeOut() {
+    if (flush() != 0 || copyAttributes() != 0) {
+        dropTemporary();
+        return RewriteFailure::NotWritten;
+    }
+    return RewriteFailure::None;
+}
+
+RewriteFailure TemporaryFileCommit::putInPlace(bool fileSystemFlushed) {
+    if (!fileSystemFlushed && system_.fsync(tempFd_) != 0) {
         dropTemporary();
         return RewriteFailure::NotWritten;
     }
@@ -230,9 +254,15 @@ RewriteFailure TemporaryFileCommit::commit() {
     closeTarget();
     if (system_.renameat(dirFd_, tempName_.c_str(), dirFd_, target_.entryName.c_str()) != 0)
         return renameFailed();
+    renameTicket_ = target_.directory->renamed();
     system_.close(tempFd_);
     tempFd_ = -1;
-    return target_.directory->syncRenames() ? RewriteFailure::NotDurable : RewriteFailure::None;
+    return RewriteFailure::None;
+}
+
+RewriteFailure TemporaryFileCommit::makeDurable() {
+    return target_.directory->syncRenames(renameTicket_) ? RewriteFailure::NotDurable
+                                                         : RewriteFailure::None;
 }
 
 } // namespace fr

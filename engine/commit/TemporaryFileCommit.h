@@ -2,7 +2,9 @@
 
 #include "engine/commit/CommitStrategy.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ public:
     RewriteFailure appendFormer(std::int64_t from, std::int64_t to) override;
     RewriteFailure restart() override;
     RewriteFailure commit() override;
+    std::optional<FlushableFileSystem> sharedFlush() const override;
+    RewriteFailure writeOut() override;
+    RewriteFailure putInPlace(bool fileSystemFlushed) override;
+    RewriteFailure makeDurable() override;
 
 private:
     TemporaryFileCommit(SystemCalls& system, const RewriteTarget& target);
@@ -51,6 +57,7 @@ private:
     std::string tempName_;
     std::string pending_; ///< bytes not yet written to the temporary file
     std::int64_t written_ = 0;
+    std::uint64_t renameTicket_ = 0; ///< the directory's note of the rename
 };
 
 } // namespace fr

@@ -14,9 +14,13 @@ Directory::~Directory() {
     system_.close(fd);
 }
 
-std::int32_t Directory::syncRenames() const {
+std::uint64_t Directory::renamed() const {
+    std::lock_guard lock(mutex_);
+    return ++ticketsTaken_;
+}
+
+std::int32_t Directory::syncRenames(std::uint64_t ticket) const {
     std::unique_lock lock(mutex_);
-    const std::uint64_t ticket = ++ticketsTaken_;
     while (flushedThrough_ < ticket) {
         // A flush already under way may have started before this rename was done.
         if (flushing_) {

@@ -32,16 +32,18 @@ public:
     /// The kind of the file system that holds the directory and its entries.
     FileSystemKind kind;
 
-    /// Makes every rename that was done in the directory before the call durable: 0, or 90
-    /// when the directory could not be flushed. Commits that finish at the same time share
-    /// one flush.
-    std::int32_t syncRenames() const;
+    /// Notes a rename just done in the directory; what it gives is that rename's ticket.
+    std::uint64_t renamed() const;
+    /// Makes the rename with `ticket`, and every one noted before it, durable: 0, or 90 when
+    /// the directory could not be flushed. A flush covers every rename noted before it
+    /// started, so renames done close together share one.
+    std::int32_t syncRenames(std::uint64_t ticket) const;
 
 private:
     SystemCalls& system_;
     mutable std::mutex mutex_;
     mutable std::condition_variable flushed_;
-    // Every call takes the next ticket; a flush covers the tickets taken before it started.
+    // Every rename takes the next ticket; a flush covers the tickets taken before it started.
     mutable std::uint64_t ticketsTaken_ = 0;
     mutable std::uint64_t flushedThrough_ = 0;
     mutable bool flushing_ = false;

@@ -13,6 +13,10 @@ namespace {
 
 constexpr long fuseMagic = 0x65735546;
 constexpr long nfsMagic = 0x6969;
+constexpr long ext4Magic = 0xEF53;
+constexpr long xfsMagic = 0x58465342;
+constexpr long btrfsMagic = 0x9123683E;
+constexpr long tmpfsMagic = 0x01021994;
 constexpr std::size_t longestMountInfo = 4 << 20;
 
 std::string mountInfo() {
@@ -51,10 +55,12 @@ FileSystemKind fileSystemOf(SystemCalls& system, int fd, const struct stat& stat
     if (system.fstatfs(fd, &info) != 0)
         return {};
     if (info.f_type == fuseMagic)
-        return {true, true};
+        return {true, true, false};
     if (info.f_type == nfsMagic)
-        return {nfsLocksStayLocal(mountInfo(), status.st_dev), false};
-    return {};
+        return {nfsLocksStayLocal(mountInfo(), status.st_dev), false, false};
+    const bool flushedWhole = info.f_type == ext4Magic || info.f_type == xfsMagic ||
+                              info.f_type == btrfsMagic || info.f_type == tmpfsMagic;
+    return {false, false, flushedWhole};
 }
 
 } // namespace fr

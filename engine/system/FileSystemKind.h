@@ -16,6 +16,10 @@ struct FileSystemKind {
     /// Renaming over a file that this machine holds open first moves it aside (FUSE), so the
     /// name is missing for a moment, or for good when the share goes away in between.
     bool hidesOpenFileOnRename = false;
+    /// A local file system (ext4, XFS, Btrfs, or tmpfs, which keeps nothing anyway) whose
+    /// syncfs makes every file written to it as durable as an fsync of each would: commits
+    /// here may share one flush of the file system.
+    bool flushedWholeBySyncfs = false;
 };
 
 /// The kind of the file system of the open file `fd` with status `status`. A local disk's

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <string_view>
+#include <sys/utsname.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -55,6 +57,45 @@ ssize_t PosixSystemCalls::pwrite(int fd, const void* buffer, std::size_t count, 
 
 int PosixSystemCalls::fsync(int fd) {
     return ::fsync(fd);
+}
+
+// syncfs reports write-back errors from kernel 5.8 on; before, it said nothing of them.
+int PosixSystemCalls::syncfs(int fd) {
+    static const bool reportsErrors = [] {
+        struct utsname system {};
+        int major = 0;
+        int minor = 0;
+        return ::uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+               (major > 5 || (major == 5 && minor >= 8));
+    }();
+    if (!reportsErrors) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return ::syncfs(fd);
+}
+
+int PosixSystemCalls::unwrittenBytes(std::int64_t& bytes) {
+    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[4096];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return -1;
+    text[got] = '\0';
+    bytes = 0;
+    for (const char* field : {"\nDirty:", "\nWriteback:"}) {
+        const char* at = std::strstr(text, field);
+        long long kib = 0;
+        if (!at || std::sscanf(at + std::strlen(field), "%lld", &kib) != 1) {
+            errno = EINVAL;
+            return -1;
+        }
+        bytes += kib * 1024;
+    }
+    return 0;
 }
 
 int PosixSystemCalls::ftruncate(int fd, off_t length) {

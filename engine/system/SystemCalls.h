@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -32,6 +33,14 @@ public:
     virtual ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) = 0;
     virtual ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) = 0;
     virtual int fsync(int fd) = 0;
+    /// syncfs: writes back every file of the file system that holds `fd` and flushes it to
+    /// the disk; -1 with the first write-back error in that file system since `fd` was
+    /// opened or last asked. -1 with ENOSYS where the kernel (before 5.8) would not report
+    /// such an error.
+    virtual int syncfs(int fd) = 0;
+    /// The bytes that the system holds written but not yet on disk, in every file system
+    /// (Dirty and Writeback of /proc/meminfo); 0 or -1.
+    virtual int unwrittenBytes(std::int64_t& bytes) = 0;
     virtual int ftruncate(int fd, off_t length) = 0;
     virtual int fchmod(int fd, mode_t mode) = 0;
     virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
@@ -76,6 +85,8 @@ public:
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override;
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override;
     int fsync(int fd) override;
+    int syncfs(int fd) override;
+    int unwrittenBytes(std::int64_t& bytes) override;
     int ftruncate(int fd, off_t length) override;
     int fchmod(int fd, mode_t mode) override;
     int fchown(int fd, uid_t owner, gid_t group) override;

@@ -73,8 +73,8 @@ TextFile::~TextFile() {
     releaseDirectories();
 }
 
-void TextFile::commitInBackground(std::size_t workers) {
-    background_ = std::make_unique<CommitPipeline>(system_, workers, 2 * workers);
+void TextFile::commitInBackground(std::size_t workers, std::size_t batch) {
+    background_ = std::make_unique<CommitPipeline>(system_, workers, 2 * workers, batch);
 }
 
 std::optional<FinishedCommit> TextFile::takeCommitResult(bool wait) {

@@ -117,10 +117,13 @@ public:
 
     /// From now on CLOSE hands a commit over to `workers` background threads once the new
     /// content is written, and returns at once; takeCommitResult gives each result later.
-    /// Files reached through a symbolic link, and files rewritten in place, are still
-    /// committed by CLOSE itself.
-    void commitInBackground(std::size_t workers = defaultCommitWorkers);
+    /// On a local disk whose syncfs flushes it whole, up to `batch` commits share one flush
+    /// (1: none do). Files reached through a symbolic link, and files rewritten in place,
+    /// are still committed by CLOSE itself.
+    void commitInBackground(std::size_t workers = defaultCommitWorkers,
+                            std::size_t batch = defaultCommitBatch);
     static constexpr std::size_t defaultCommitWorkers = 8;
+    static constexpr std::size_t defaultCommitBatch = 64;
     static constexpr std::size_t defaultReadAheadFiles = 16;
     /// The oldest handed-over commit whose result was not taken. Nothing when there is none,
     /// or when it is still running and `wait` is false.

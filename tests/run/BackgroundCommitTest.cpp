@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <set>
+#include <string_view>
 #include <unistd.h>
 
 namespace fr {
@@ -30,6 +32,18 @@ std::string nameOf(int n) {
     return "f" + std::to_string(100 + n) + ".txt";
 }
 
+// The files reported with the writing message, in the order shown, with their codes.
+std::vector<std::pair<int, int>> reportedWrites(const std::string& record) {
+    const std::string message = "An error occurred while writing: f";
+    std::vector<std::pair<int, int>> reported;
+    for (std::size_t at = 0; (at = record.find(message, at)) != std::string::npos;) {
+        at += message.size();
+        reported.emplace_back(std::stoi(record.substr(at, 3)) - 100,
+                              std::stoi(record.substr(record.find("Error: (", at) + 8)));
+    }
+    return reported;
+}
+
 // A folder of `count` files that all match, and what a run over it shows.
 class BackgroundCommitTest : public ::testing::Test {
 protected:
@@ -40,9 +54,13 @@ protected:
 
     // Runs foo -> foo+ over *.txt, so that a file rewritten twice shows it; `workers` 0 commits in
     // CLOSE itself.
-    std::string run(std::size_t workers) {
+    std::string run(std::size_t workers, std::size_t batch = TextFile::defaultCommitBatch) {
+        return runThrough(system, workers, batch);
+    }
+    std::string runThrough(test::FaultySystemCalls& calls, std::size_t workers,
+                           std::size_t batch = TextFile::defaultCommitBatch) {
         RecordingWindow window;
-        test::runReplace(state, system, window, "foo", "foo+", workers);
+        test::runReplace(state, calls, window, "foo", "foo+", workers, batch);
         return window.record();
     }
 
@@ -98,7 +116,8 @@ TEST_F(BackgroundCommitTest, RunShowsAndWritesWhatCommitsInCloseDo) {
 // writing message, in file order, before the run ends. A file whose commit failed keeps its
 // former content; one whose folder could not be flushed after its rename has its new content
 // and is reported with 90; the others are rewritten. An fsync fails either way: that of a
-// temporary file, or a folder flush that every rename it covered reports.
+// temporary file, or a folder flush that every rename it covered reports. Each commit is
+// flushed on its own, as where the file system cannot be flushed whole.
 TEST_F(BackgroundCommitTest, FailuresAmongManyInFlightAreEachReportedOnceInFileOrder) {
     makeFiles(30);
     system.failAt("renameat", 4, EIO);
@@ -106,16 +125,13 @@ TEST_F(BackgroundCommitTest, FailuresAmongManyInFlightAreEachReportedOnceInFileO
     system.failAt("renameat", 12, EIO);
     system.failAt("fchmod", 20, EIO);
     system.failAt("fsync", 30, EIO);
-    const std::string record = run(4);
+    const std::string record = run(4, 1);
 
-    const std::string message = "An error occurred while writing: f";
     std::map<int, int> codes; // by file
     std::vector<int> reported;
-    for (std::size_t at = 0; (at = record.find(message, at)) != std::string::npos;) {
-        at += message.size();
-        const int n = std::stoi(record.substr(at, 3)) - 100;
+    for (const auto& [n, code] : reportedWrites(record)) {
         reported.push_back(n);
-        codes[n] = std::stoi(record.substr(record.find("Error: (", at) + 8));
+        codes[n] = code;
     }
     ASSERT_GE(reported.size(), 5u) << record;
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end())) << record;
@@ -129,6 +145,96 @@ TEST_F(BackgroundCommitTest, FailuresAmongManyInFlightAreEachReportedOnceInFileO
     EXPECT_EQ(state.FilesFound, 30);
     EXPECT_EQ(hiddenNames(), std::set<std::string>{});
 }
+
+/// Fails every fsync of one file's temporary file: a write-back error of that file, which
+/// only its own flush tells.
+class FailingFlushOf : public test::FaultySystemCalls {
+public:
+    explicit FailingFlushOf(int n) : prefix_("." + nameOf(n) + ".fr-") {}
+    int openat(int dirFd, const char* path, int flags, mode_t mode) override {
+        const int fd = FaultySystemCalls::openat(dirFd, path, flags, mode);
+        if (fd >= 0 && std::string_view(path).starts_with(prefix_)) {
+            std::lock_guard lock(mutex_);
+            temporaries_.insert(fd);
+        }
+        return fd;
+    }
+    int close(int fd) override {
+        {
+            std::lock_guard lock(mutex_);
+            temporaries_.erase(fd);
+        }
+        return FaultySystemCalls::close(fd);
+    }
+    int fsync(int fd) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (temporaries_.contains(fd)) {
+                errno = EIO;
+                return -1;
+            }
+        }
+        return FaultySystemCalls::fsync(fd);
+    }
+
+private:
+    std::string prefix_;
+    std::mutex mutex_;
+    std::set<int> temporaries_;
+};
+
+struct BatchFault {
+    const char* name;
+    const char* call; ///< fails once, at `occurrence`; "" for none
+    int occurrence;
+    int error;
+    int writeBackErrorOf;   ///< the file whose temporary's every fsync fails; -1 for none
+    std::int64_t unwritten; ///< what others leave unwritten, as the system tells
+    int flushesOfTheFileSystem;
+};
+
+// A flush of the file system that fails has each commit from then on flushed on its own,
+// and a write-back error that it reports is found by the fsync of the file it hurt.
+const BatchFault batchFaults[] = {
+    {"FlushOfTheFileSystemFails", "syncfs", 1, EIO, -1, 0, 1},
+    {"FlushOfTheFileSystemUnavailable", "syncfs", 1, ENOSYS, -1, 0, 1},
+    {"WriteBackErrorOfTheFirstFile", "syncfs", 1, EIO, 0, 0, 1},
+    {"WriteBackErrorOfALaterFile", "syncfs", 1, EIO, 17, 0, 1},
+    {"UnwrittenBytesUnknown", "unwrittenBytes", 1, EIO, -1, 0, 0},
+    {"OthersLeaveMuchUnwritten", "", 0, 0, -1, std::int64_t{64} << 20, 0},
+};
+
+class BatchFaultTest : public BackgroundCommitTest,
+                       public ::testing::WithParamInterface<BatchFault> {};
+
+TEST_P(BatchFaultTest, EachFileIsRewrittenOrReportedAndKeepsItsFormerContent) {
+    const BatchFault& fault = GetParam();
+    if (!test::sharesFlushes(dir.path().string()))
+        GTEST_SKIP() << "commits here never share a flush";
+    makeFiles(30);
+    FailingFlushOf calls(fault.writeBackErrorOf);
+    if (*fault.call != '\0')
+        calls.failAt(fault.call, fault.occurrence, fault.error);
+    calls.unwritten = fault.unwritten;
+    const std::string record = runThrough(calls, 4);
+
+    const std::map<std::string, int> counts = calls.counts();
+    const auto flushes = counts.find("syncfs");
+    EXPECT_EQ(flushes == counts.end() ? 0 : flushes->second, fault.flushesOfTheFileSystem);
+    std::vector<std::pair<int, int>> expected;
+    if (fault.writeBackErrorOf >= 0)
+        expected.emplace_back(fault.writeBackErrorOf, errorcode::accessDenied);
+    EXPECT_EQ(reportedWrites(record), expected) << record;
+    EXPECT_TRUE(record.ends_with("EnableControls 18 19\n")) << record;
+    for (int n = 0; n < 30; ++n)
+        EXPECT_EQ(dir.readBack(nameOf(n)),
+                  n == fault.writeBackErrorOf ? formerOf(n) : rewrittenOf(n))
+            << n;
+    EXPECT_EQ(hiddenNames(), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(InABatch, BatchFaultTest, ::testing::ValuesIn(batchFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 /// Fails the rename that puts one file's new content in place, whichever thread makes it.
 class FailingRenameOf : public test::FaultySystemCalls {

@@ -61,6 +61,17 @@ int FaultySystemCalls::fsync(int fd) {
     return fails("fsync") ? -1 : PosixSystemCalls::fsync(fd);
 }
 
+int FaultySystemCalls::syncfs(int fd) {
+    return fails("syncfs") ? -1 : PosixSystemCalls::syncfs(fd);
+}
+
+int FaultySystemCalls::unwrittenBytes(std::int64_t& bytes) {
+    if (fails("unwrittenBytes"))
+        return -1;
+    bytes = unwritten;
+    return 0;
+}
+
 int FaultySystemCalls::ftruncate(int fd, off_t length) {
     return fails("ftruncate") ? -1 : PosixSystemCalls::ftruncate(fd, length);
 }

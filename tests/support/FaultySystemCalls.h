@@ -11,7 +11,8 @@
 namespace fr::test {
 
 /// The real system calls, except that the chosen occurrence of one call fails with the
-/// chosen errno, and a hook can run before each call (the kill test stops there). Calls may
+/// chosen errno, and a hook can run before each call (the kill test stops there); the
+/// unwritten bytes are the test's to choose. Calls may
 /// come from several threads: they are counted in the order they arrive.
 class FaultySystemCalls : public PosixSystemCalls {
 public:
@@ -34,6 +35,9 @@ public:
         std::lock_guard lock(mutex_);
         faults_.clear();
     }
+    /// What unwrittenBytes reports instead of the system's own figure, so that whether
+    /// commits share a flush does not hang on what other programs write.
+    std::int64_t unwritten = 0;
     /// Called with the running number of each call, from 1, before it is made.
     std::function<void(int)> beforeEachCall;
     /// How often each call was made.
@@ -56,6 +60,8 @@ public:
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override;
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override;
     int fsync(int fd) override;
+    int syncfs(int fd) override;
+    int unwrittenBytes(std::int64_t& bytes) override;
     int ftruncate(int fd, off_t length) override;
     int fchmod(int fd, mode_t mode) override;
     int fchown(int fd, uid_t owner, gid_t group) override;

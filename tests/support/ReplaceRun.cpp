@@ -2,19 +2,19 @@
 
 #include "engine/filelist/BuildFileList.h"
 #include "engine/run/ProcessFiles.h"
-#include "engine/textfile/TextFile.h"
 
 namespace fr::test {
 
 void runReplace(ProgramState& state, SystemCalls& system, WindowOps& window,
-                std::string_view search, std::string_view replace, std::size_t workers) {
+                std::string_view search, std::string_view replace, std::size_t workers,
+                std::size_t batch) {
     state.FileMask = "*.txt";
     BuildFileList(state);
     state.SearchText = search;
     state.ReplaceText = replace;
     TextFile file(state.Error, state.TextFileName, system);
     if (workers > 0)
-        file.commitInBackground(workers);
+        file.commitInBackground(workers, batch);
     ProcessFiles(state, file, window);
 }
 

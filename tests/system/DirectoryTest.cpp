@@ -23,10 +23,26 @@ protected:
 
 TEST_F(DirectoryTest, AFailedFlushIsReportedToTheCallsItCoveredOnly) {
     system.failAt("fsync", 2, EIO);
-    EXPECT_EQ(directory.syncRenames(), 0);
-    EXPECT_EQ(directory.syncRenames(), errorcode::fileSystemError);
-    EXPECT_EQ(directory.syncRenames(), 0);
+    EXPECT_EQ(directory.syncRenames(directory.renamed()), 0);
+    EXPECT_EQ(directory.syncRenames(directory.renamed()), errorcode::fileSystemError);
+    EXPECT_EQ(directory.syncRenames(directory.renamed()), 0);
     EXPECT_EQ(system.counts().at("fsync"), 3);
+}
+
+// A batch renames all its files first: the first sync covers every rename, the others find
+// theirs already flushed, and a failed flush is reported to each rename it covered.
+TEST_F(DirectoryTest, RenamesNotedBeforeOneFlushShareIt) {
+    for (const bool flushFails : {false, true}) {
+        if (flushFails)
+            system.failFromNow("fsync", EIO);
+        const int flushesBefore = flushFails ? system.counts().at("fsync") : 0;
+        std::vector<std::uint64_t> tickets;
+        for (int i = 0; i < 3; ++i)
+            tickets.push_back(directory.renamed());
+        for (const std::uint64_t ticket : tickets)
+            EXPECT_EQ(directory.syncRenames(ticket), flushFails ? errorcode::fileSystemError : 0);
+        EXPECT_EQ(system.counts().at("fsync") - flushesBefore, 1);
+    }
 }
 
 // Callers at the same time are all answered, each by a flush that started after its call;
@@ -39,7 +55,7 @@ TEST_F(DirectoryTest, CallsAtTheSameTimeShareFlushes) {
     for (int t = 0; t < threads; ++t)
         callers.emplace_back([&, t] {
             for (int i = 0; i < callsEach; ++i)
-                failures[t] += directory.syncRenames() != 0;
+                failures[t] += directory.syncRenames(directory.renamed()) != 0;
         });
     for (std::thread& caller : callers)
         caller.join();

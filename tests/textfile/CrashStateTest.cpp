@@ -7,8 +7,12 @@
 #include "tests/textfile/CrashStates.h"
 #include "tests/textfile/TextFileTestSupport.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -193,18 +197,79 @@ INSTANTIATE_TEST_SUITE_P(
                     CrashCase{"NewContentInTheJournal", Layout::HardLinked, 12000, 64 << 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Several files committed in the background at once, one of them failing: a crash at any
-// moment leaves each file with its former or its new content, and the run's next start
+/// Holds the first flush of the file system until every file's temporary file is made, so
+/// that the files after the first make one batch.
+class HeldFirstFlush : public RecordingSystemCalls {
+public:
+    explicit HeldFirstFlush(int temporaries) : awaited_(temporaries) {}
+    int openat(int dirFd, const char* path, int flags, mode_t mode) override {
+        const int fd = RecordingSystemCalls::openat(dirFd, path, flags, mode);
+        if (fd >= 0 && (flags & O_CREAT) != 0) {
+            std::lock_guard lock(heldMutex_);
+            ++made_;
+            madeOne_.notify_all();
+        }
+        return fd;
+    }
+    int syncfs(int fd) override {
+        {
+            std::unique_lock lock(heldMutex_);
+            madeOne_.wait(lock, [this] { return made_ >= awaited_; });
+        }
+        return RecordingSystemCalls::syncfs(fd);
+    }
+
+private:
+    std::mutex heldMutex_;
+    std::condition_variable madeOne_;
+    int made_ = 0;
+    const int awaited_;
+};
+
+struct BatchCrashCase {
+    const char* name;
+    const char* call; ///< fails once, at `occurrence`
+    int occurrence;
+    int rewrittenFiles;
+    bool flushesShared; ///< else each temporary file is flushed on its own
+};
+
+std::size_t countOf(const std::vector<DiskOperation>& operations, DiskOperation::Kind kind) {
+    return static_cast<std::size_t>(
+        std::count_if(operations.begin(), operations.end(),
+                      [kind](const DiskOperation& operation) { return operation.kind == kind; }));
+}
+
+// The most renames between one flush of the file system and the next.
+std::size_t largestBatch(const std::vector<DiskOperation>& operations) {
+    std::size_t largest = 0;
+    std::size_t renames = 0;
+    for (const DiskOperation& operation : operations)
+        if (operation.kind == DiskOperation::Kind::SyncFileSystem)
+            renames = 0;
+        else if (operation.kind == DiskOperation::Kind::Rename)
+            largest = std::max(largest, ++renames);
+    return largest;
+}
+
+class CrashStateOfBackgroundCommits : public testing::TestWithParam<BatchCrashCase> {};
+
+// Five files committed in the background, in batches that share a flush of the file system,
+// the files after the first batch's all in the next: a crash at any moment leaves each file with
+// its former or its new content, never a renamed file without its content, and the run's next start
 // finds nothing to play back.
-TEST(CrashStateOfBackgroundCommits, LeavesEachFileFormerOrNew) {
+TEST_P(CrashStateOfBackgroundCommits, LeavesEachFileFormerOrNew) {
+    const BatchCrashCase& crash = GetParam();
     constexpr int files = 5;
     const Contents c = contentsOf(300);
     Scene scene(Layout::Plain, c.former);
+    if (!sharesFlushes(scene.dir.path().string()))
+        GTEST_SKIP() << "commits here never share a flush";
     for (int n = 1; n < files; ++n)
         scene.dir.create("f" + std::to_string(n) + ".txt", c.former);
     const DiskState initial = DiskState::read(scene.folders);
-    RecordingSystemCalls recorder;
-    recorder.failAt("renameat", 3, EIO);
+    HeldFirstFlush recorder(files);
+    recorder.failAt(crash.call, crash.occurrence, EIO);
     {
         CurrentDirectory cwd(scene.dir.path());
         StartupConfig config;
@@ -212,6 +277,7 @@ TEST(CrashStateOfBackgroundCommits, LeavesEachFileFormerOrNew) {
         NullWindow window;
         runReplace(state, recorder, window, "of a file", "X", 3);
     }
+    ASSERT_TRUE(recorder.failed());
     const std::string rewritten = [&] {
         std::string r = c.former;
         for (std::size_t at = 0; (at = r.find("of a file", at)) != std::string::npos;)
@@ -222,9 +288,17 @@ TEST(CrashStateOfBackgroundCommits, LeavesEachFileFormerOrNew) {
     for (int n = 0; n < files; ++n)
         rewrittenFiles +=
             scene.dir.readBack(n == 0 ? "f.txt" : "f" + std::to_string(n) + ".txt") == rewritten;
-    ASSERT_EQ(rewrittenFiles, files - 1);
+    ASSERT_EQ(rewrittenFiles, crash.rewrittenFiles);
 
     const std::vector<DiskOperation>& operations = recorder.operations;
+    using Kind = DiskOperation::Kind;
+    if (crash.flushesShared) {
+        EXPECT_GE(largestBatch(operations), 2u) << "several files renamed after one flush";
+        EXPECT_EQ(countOf(operations, Kind::SyncFile), 0u);
+    } else {
+        EXPECT_EQ(countOf(operations, Kind::SyncFileSystem), 0u);
+        EXPECT_EQ(countOf(operations, Kind::SyncFile), static_cast<std::size_t>(files));
+    }
     int states = 0;
     for (std::size_t point = 0; point <= operations.size(); ++point)
         for (const DiskState& state : crashStates(initial, operations, point)) {
@@ -238,9 +312,16 @@ TEST(CrashStateOfBackgroundCommits, LeavesEachFileFormerOrNew) {
             }
             EXPECT_FALSE(scene.holdsJournal());
         }
-    std::cout << "BackgroundCommits: " << operations.size() << " operations, " << states
+    std::cout << crash.name << ": " << operations.size() << " operations, " << states
               << " crash states\n";
 }
+
+// A rename that fails leaves its file alone; a flush of the file system that fails has every
+// temporary flushed on its own.
+INSTANTIATE_TEST_SUITE_P(TextFile, CrashStateOfBackgroundCommits,
+                         testing::Values(BatchCrashCase{"RenameFails", "renameat", 3, 4, true},
+                                         BatchCrashCase{"FlushFails", "syncfs", 1, 5, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace fr::test

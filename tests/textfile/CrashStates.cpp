@@ -98,6 +98,14 @@ int RecordingSystemCalls::fsync(int fd) {
     return result;
 }
 
+int RecordingSystemCalls::syncfs(int fd) {
+    std::lock_guard lock(mutex_);
+    const int result = FaultySystemCalls::syncfs(fd);
+    if (result == 0)
+        operations.push_back({DiskOperation::Kind::SyncFileSystem, "", "", {}, 0, ""});
+    return result;
+}
+
 int RecordingSystemCalls::ftruncate(int fd, off_t length) {
     std::lock_guard lock(mutex_);
     const int result = FaultySystemCalls::ftruncate(fd, length);
@@ -215,6 +223,7 @@ void DiskState::apply(const DiskOperation& operation, std::size_t keptBytes) {
         break;
     case Kind::SyncFile:
     case Kind::SyncFolder:
+    case Kind::SyncFileSystem:
         break;
     }
 }
@@ -233,6 +242,8 @@ bool flushed(const std::vector<DiskOperation>& operations, std::size_t at, std::
         const DiskOperation& sync = operations[later];
         if (operation.changesContent() && sync.kind == DiskOperation::Kind::SyncFile &&
             sync.file == operation.file)
+            return true;
+        if (operation.changesContent() && sync.kind == DiskOperation::Kind::SyncFileSystem)
             return true;
         if (operation.changesFolder() && sync.kind == DiskOperation::Kind::SyncFolder &&
             sync.path == operation.folder())

@@ -18,7 +18,16 @@ using FileKey = std::pair<dev_t, ino_t>;
 
 /// What one system call did to the files and folders on disk.
 struct DiskOperation {
-    enum class Kind { Create, Write, Truncate, SyncFile, SyncFolder, Rename, Unlink };
+    enum class Kind {
+        Create,
+        Write,
+        Truncate,
+        SyncFile,
+        SyncFolder,
+        SyncFileSystem, ///< every file's writes so far; no folder's changes
+        Rename,
+        Unlink
+    };
     Kind kind = Kind::Write;
     std::string path;        ///< Create, Unlink, Rename (from): the entry; SyncFolder: the folder
     std::string to;          ///< Rename: the new entry
@@ -45,6 +54,7 @@ public:
     int close(int fd) override;
     ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override;
     int fsync(int fd) override;
+    int syncfs(int fd) override;
     int ftruncate(int fd, off_t length) override;
     int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override;
     int unlinkat(int dirFd, const char* path, int flags) override;
@@ -79,8 +89,9 @@ struct DiskState {
 
 /// The states a crash just before `operations[point]` can leave, starting from `initial`:
 /// the process killed (every call made so far reached the disk), and a power loss in which
-/// writes not yet flushed by an fsync of their file are lost, or kept only in part, and
-/// folder changes not yet flushed by an fsync of their folder are lost from any one on.
+/// writes not yet flushed by an fsync of their file (or a syncfs) are lost, or kept only in
+/// part, and folder changes not yet flushed by an fsync of their folder are lost from any one
+/// on.
 std::vector<DiskState> crashStates(const DiskState& initial,
                                    const std::vector<DiskOperation>& operations, std::size_t point);
 

@@ -255,7 +255,11 @@ TEST_F(BackgroundCommitKill, AtEverySystemCallEachFileHoldsOldOrNewContent) {
         const pid_t child = startRun(call);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "call " << call;
+        // A batch takes the commits that came while the one before was flushed, so a run makes
+        // a few calls more or fewer than the one counted: in its last quarter, a run may have
+        // ended, its work done, before the call at which it was to be killed.
+        const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(WIFSIGNALED(status) || (ended && call > calls - calls / 4)) << "call " << call;
         for (int n = 0; n < files; ++n) {
             const std::string now = dir.readBack("files/" + nameOf(n));
             EXPECT_TRUE(now == c.former || now == rewritten)

@@ -1,8 +1,23 @@
 #include "tests/textfile/TextFileTestSupport.h"
 
+#include "engine/system/FileSystemKind.h"
+#include "engine/system/SystemCalls.h"
+
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fr::test {
+
+bool sharesFlushes(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status {};
+    const bool shares = fd >= 0 && ::fstat(fd, &status) == 0 &&
+                        fileSystemOf(systemCalls(), fd, status).flushedWholeBySyncfs;
+    if (fd >= 0)
+        ::close(fd);
+    return shares;
+}
 
 std::vector<ReadLine> FileUnderTest::readAll(std::int32_t& endCode) {
     std::vector<ReadLine> lines;

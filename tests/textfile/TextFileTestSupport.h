@@ -42,6 +42,9 @@ struct FileUnderTest {
     std::int32_t readAndRewrite(const std::vector<std::string>& records);
 };
 
+/// True when commits of files in `folder` may share one flush of its file system.
+bool sharesFlushes(const std::string& folder);
+
 /// Points the state folder ($XDG_STATE_HOME/fr) at `folder`/fr until the object goes.
 class StateFolderAt {
 public:
