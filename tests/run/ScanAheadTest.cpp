@@ -22,8 +22,9 @@ bool endsWith(const char* path, std::string_view name) {
     return std::string_view(path).ends_with(name);
 }
 
-// The system calls of a run over a.txt and f.txt, held so that the run opens a.txt only once
-// the worker has read f.txt: the run then finds f.txt counted when its turn comes. The
+// The system calls of a run over a.txt to g.txt, held so that the run opens a.txt only once
+// the worker has gone on from f.txt to g.txt: the run then finds f.txt counted when its turn
+// comes. The
 // worker's calls on f.txt can be made to fail, and the run's own reads of f.txt are counted.
 class AheadGate : public test::FaultySystemCalls {
 public:
@@ -49,8 +50,9 @@ public:
             waitForWorker();
         if (!byWorker && endsWith(path, "f.txt") && beforeRunOpens)
             beforeRunOpens();
-        if (byWorker && endsWith(path, "f.txt") && failAhead == "open") {
+        if (byWorker && endsWith(path, "g.txt"))
             markWorkerDone();
+        if (byWorker && endsWith(path, "f.txt") && failAhead == "open") {
             errno = EIO;
             return -1;
         }
@@ -63,8 +65,11 @@ public:
         return fd;
     }
     int close(int fd) override {
-        if (isWorkerFd(fd))
-            markWorkerDone();
+        {
+            std::lock_guard lock(gateMutex_);
+            if (fd == workerFd_)
+                workerFd_ = -2;
+        }
         return FaultySystemCalls::close(fd);
     }
     int fstat(int fd, struct stat* info) override {
@@ -94,7 +99,6 @@ private:
     }
     void markWorkerDone() {
         std::lock_guard lock(gateMutex_);
-        workerFd_ = -2;
         workerDone_ = true;
         done_.notify_all();
     }

@@ -77,6 +77,7 @@ ScanOutcome SearchOnlyRun::runAhead(const std::string& content, const std::strin
     for (const char* before : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
         dir.create(before, "");
     dir.create("f.txt", content);
+    dir.create("g.txt", "");
     state.FileMask = "*.txt";
     TextFile file(state.Error, state.TextFileName, system);
     return runListed(search, true, file, {.scanAhead = true}, record);

@@ -54,7 +54,7 @@ protected:
     /// `record` receives every window call.
     ScanOutcome run(const std::string& content, const std::string& search, bool ignoreCase,
                     std::size_t windowBytes, std::string& record);
-    /// Writes empty files a.txt to e.txt and `content` to f.txt, and runs over them
+    /// Writes empty files a.txt to e.txt and g.txt and `content` to f.txt, and runs over them
     /// with case ignored, counting ahead, through `system`; what the run shows for f.txt.
     ScanOutcome runAhead(const std::string& content, const std::string& search, SystemCalls& system,
                          std::string& record);
