@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <numeric>
 
 namespace fr {
 
@@ -32,6 +31,21 @@ bool rankedKeyLess(std::string_view a, std::string_view b, char spaceRank) {
         static_cast<unsigned char>(rest[differs]) > static_cast<unsigned char>(spaceRank);
     return aLonger ? !restAbove : restAbove;
 }
+
+// A ranked key's first eight bytes, a shorter key going on with the rank of a space, as one
+// number that orders as the keys do: most names differ within them, so the sort seldom
+// reaches the keys themselves.
+std::uint64_t leadingBytes(std::string_view key, char spaceRank) {
+    std::uint64_t leading = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        leading = leading << 8 | static_cast<unsigned char>(i < key.size() ? key[i] : spaceRank);
+    return leading;
+}
+
+struct SortItem {
+    std::uint64_t leading;
+    std::size_t index;
+};
 
 } // namespace
 
@@ -80,16 +94,19 @@ void FileList::sortByName(const Collation& collation) {
     keys.reserve(entries_.size());
     for (const FileListRecord& entry : entries_)
         keys.push_back(rankedKey(entry.NAME, collation));
-    std::vector<std::size_t> order(entries_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
     const auto spaceRank = static_cast<char>(collation.rank[' ']);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return rankedKeyLess(keys[a], keys[b], spaceRank);
+    std::vector<SortItem> order(entries_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = {leadingBytes(keys[i], spaceRank), i};
+    std::stable_sort(order.begin(), order.end(), [&](const SortItem& a, const SortItem& b) {
+        if (a.leading != b.leading)
+            return a.leading < b.leading;
+        return rankedKeyLess(keys[a.index], keys[b.index], spaceRank);
     });
     std::vector<FileListRecord> sorted;
     sorted.reserve(entries_.size());
-    for (const std::size_t index : order)
-        sorted.push_back(std::move(entries_[index]));
+    for (const SortItem& item : order)
+        sorted.push_back(std::move(entries_[item.index]));
     entries_ = std::move(sorted);
 }
 

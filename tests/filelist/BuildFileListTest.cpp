@@ -55,6 +55,19 @@ TEST_F(BuildFileListTest, SortsByCollatingOrderWithLongNamesKept) {
     EXPECT_EQ(state.FileCount, 0);
 }
 
+// Names alike in their first eight characters are told apart by the rest.
+TEST_F(BuildFileListTest, NamesWithACommonBeginningSortByTheirEnds) {
+    const Names names{"Annual report.txt",  "annual report 2024.txt", "Annual report 2023.txt",
+                      "Annual reports.txt", "Annual r.txt",           "ANNUAL R"};
+    for (const std::string& name : names)
+        dir.create(name, "");
+    Names expected = names;
+    std::sort(expected.begin(), expected.end(), [this](const std::string& a, const std::string& b) {
+        return compareText(a, b, config.collation) < 0;
+    });
+    EXPECT_EQ(list("*"), expected);
+}
+
 TEST_F(BuildFileListTest, ConfiguredOrderChangesTheSort) {
     dir.create("a.txt", "");
     dir.create("b.txt", "");
