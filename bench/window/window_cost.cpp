@@ -62,7 +62,11 @@ double timedRun(fr::ProgramState& state, Options& options, fr::WindowOps& window
     state.ReplaceText = options.replace;
     state.IgnoreCase = options.ignoreCase;
     fr::TextFile file(state.Error, state.TextFileName);
-    file.commitInBackground();
+    // FR_BENCH_COMMIT_BATCH=1 flushes each file alone, as before commits were grouped.
+    const char* batch = std::getenv("FR_BENCH_COMMIT_BATCH");
+    file.commitInBackground(fr::TextFile::defaultCommitWorkers,
+                            batch ? std::strtoul(batch, nullptr, 10)
+                                  : fr::TextFile::defaultCommitBatch);
     const auto start = std::chrono::steady_clock::now();
     fr::ProcessFiles(state, file, window, {.scanAhead = true});
     const std::chrono::duration<double, std::milli> elapsed =
