@@ -11,7 +11,7 @@ class RepaintThrottle {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit RepaintThrottle(Clock::duration interval = std::chrono::milliseconds(20))
+    explicit RepaintThrottle(Clock::duration interval = std::chrono::milliseconds(40))
         : interval_(interval) {}
 
     /// True when a paint is due at `now`; a due paint counts as done.

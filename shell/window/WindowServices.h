@@ -17,7 +17,7 @@ namespace fr {
 class MainWindow;
 
 /// The window operations on the main window. While a run holds the event loop, Redisplay
-/// lets Qt paint (and nothing else: user input waits) at most every 20 ms, and always before
+/// lets Qt paint (and nothing else: user input waits) at most every 40 ms, and always before
 /// a message box; the run's end paints as the event loop takes over again. Controls take
 /// their new values and texts when the window is painted, so a run of many short files or
 /// lines pays only for the paints.

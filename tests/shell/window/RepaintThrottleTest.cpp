@@ -30,7 +30,7 @@ private slots:
         QFETCH(QList<int>, millis);
         QFETCH(QList<bool>, forced);
         QFETCH(QList<bool>, due);
-        RepaintThrottle throttle;
+        RepaintThrottle throttle(std::chrono::milliseconds(20));
         const RepaintThrottle::Clock::time_point start{};
         QList<bool> actual;
         for (qsizetype i = 0; i < millis.size(); ++i)
