@@ -3,6 +3,8 @@
 // directory after each rename, which makes the rename itself durable.
 //
 //   fr_bench_floor [--dirsync] FROM TO FILE...
+#include "bench/RewriteBytes.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -11,34 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool readAll(const char* path, std::string& content) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    fstat(fd, &info);
-    content.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = read(fd, content.data() + done, content.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    content.resize(done);
-    close(fd);
-    return true;
-}
-
-void replaceAll(const std::string& from, std::string_view to, std::string_view key,
-                std::string& out) {
-    out.clear();
-    std::size_t at = 0;
-    for (std::size_t hit; (hit = from.find(key, at)) != std::string::npos; at = hit + key.size())
-        out.append(from, at, hit - at).append(to);
-    out.append(from, at);
-}
 
 bool syncDirectoryOf(const char* path) {
     std::string directory = path;
@@ -77,13 +51,13 @@ int main(int argc, char** argv) {
     const char* to = argv[first + 1];
     std::string content, rewritten;
     for (int i = first + 2; i < argc; ++i) {
-        if (!readAll(argv[i], content)) {
+        if (!bench::readAll(argv[i], content)) {
             std::perror(argv[i]);
             return 1;
         }
         if (content.find(from) == std::string::npos)
             continue;
-        replaceAll(content, to, from, rewritten);
+        bench::replaceAll(content, to, from, rewritten);
         if (!writeAndRename(argv[i], rewritten) || (dirSync && !syncDirectoryOf(argv[i]))) {
             std::perror(argv[i]);
             return 1;

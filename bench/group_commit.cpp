@@ -16,6 +16,8 @@
 //
 // GROUP_TRACE=1 prints, for each group, its files, the system's unwritten data (Dirty and
 // Writeback of /proc/meminfo) before its syncfs, and how long that syncfs took.
+#include "bench/RewriteBytes.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -31,34 +33,6 @@
 #include <vector>
 
 namespace {
-
-bool readAll(const char* path, std::string& content) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    fstat(fd, &info);
-    content.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = read(fd, content.data() + done, content.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    content.resize(done);
-    close(fd);
-    return true;
-}
-
-void replaceAll(const std::string& from, std::string_view to, std::string_view key,
-                std::string& out) {
-    out.clear();
-    std::size_t at = 0;
-    for (std::size_t hit; (hit = from.find(key, at)) != std::string::npos; at = hit + key.size())
-        out.append(from, at, hit - at).append(to);
-    out.append(from, at);
-}
 
 struct Temporary {
     int fd = -1;
@@ -210,11 +184,11 @@ int main(int argc, char** argv) {
         workers.emplace_back(commitGroups, std::ref(queue), n, mode == "group");
     std::string content, rewritten;
     for (int i = 5; i < argc; ++i) {
-        if (!readAll(argv[i], content))
+        if (!bench::readAll(argv[i], content))
             fail(argv[i]);
         if (content.find(argv[3]) == std::string::npos)
             continue;
-        replaceAll(content, argv[4], argv[3], rewritten);
+        bench::replaceAll(content, argv[4], argv[3], rewritten);
         queue.push(writeTemporary(argv[i], rewritten));
     }
     queue.close();

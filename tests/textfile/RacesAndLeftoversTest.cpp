@@ -319,6 +319,12 @@ TEST(TextFileRaces, AJournalLeftDuringTheRunIsFoundBeforeTheFileIsRead) {
     EXPECT_FALSE(fs::exists(dir / ".x.txt.fr-journal"));
 }
 
+// Makes fr's state folder under `state` as fr would: the user's alone.
+void makePrivateStateFolder(const TempDir& state) {
+    fs::create_directory(state / "fr");
+    fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
+}
+
 // The same for a file with a second link, whose journal lies in the state folder, listed
 // once a run.
 TEST(TextFileRaces, AStateFolderJournalLeftDuringTheRunIsFoundBeforeTheFileIsRead) {
@@ -328,8 +334,7 @@ TEST(TextFileRaces, AStateFolderJournalLeftDuringTheRunIsFoundBeforeTheFileIsRea
     fs::create_hard_link(dir / "x.txt", dir / "x-link.txt");
     TempDir state;
     const StateFolderAt stateFolder(state.path().string());
-    fs::create_directory(state / "fr");
-    fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
+    makePrivateStateFolder(state);
     FaultySystemCalls counted;
     FileUnderTest run((dir / "a.txt").string(), counted);
     ASSERT_EQ(run.readAndRewrite(newRecords), 0);
@@ -367,8 +372,7 @@ TEST(TextFileRaces, OnlyAFileChangedSinceTheListingsIsLookedForByName) {
     dir.create("f.txt", former);
     TempDir state;
     const StateFolderAt stateFolder(state.path().string());
-    fs::create_directory(state / "fr");
-    fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
+    makePrivateStateFolder(state);
     OldFiles old;
     FaultySystemCalls fresh;
     for (auto [system, lookUps] : {std::pair<FaultySystemCalls*, int>{&old, 1}, {&fresh, 3}}) {
@@ -400,8 +404,7 @@ TEST(TextFileRaces, TheFileListsListingStandsForTheFolders) {
     dir.create("f.txt", former);
     TempDir state;
     const StateFolderAt stateFolder(state.path().string());
-    fs::create_directory(state / "fr");
-    fs::permissions(state / "fr", fs::perms::owner_all, fs::perm_options::replace);
+    makePrivateStateFolder(state);
     ino_t listedInode = 0;
     const FolderListing listing = listingFor(dir.path(), "*.txt", listedInode);
     ASSERT_NE(listedInode, 0u);
