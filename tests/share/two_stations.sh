@@ -60,6 +60,15 @@ CONFIG
     skip "no private sshd could be started"
 }
 
+# The processes below `pid`, children first.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
 # A station: the share mounted with this test's key alone, no ssh configuration of the machine.
 mount_station() {
     sshfs -p "$port" -F /dev/null \
@@ -132,7 +141,9 @@ make_files
 "$run" "$work/one" alpha ALPHA >"$work/one.out" &
 station=$!
 sleep 0.3
-pkill -f "sshd: root@notty" || true
+# Only this test's sshd: its sessions are the descendants of the listener it started.
+mapfile -t sessions < <(descendants "$(cat "$work/sshd.pid")")
+((${#sessions[@]} > 0)) && kill "${sessions[@]}" 2>/dev/null || true
 wait "$station" || true
 : >"$work/two.out"
 read -r lost torn missing untrue reported < <(judge "$work/one.out" "$work/two.out" drop)
